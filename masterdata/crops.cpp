@@ -108,7 +108,7 @@ private:
             QStringLiteral("-"),
             item(inLanguage("&Grades", "&Grade"), hasRows && other),
             QStringLiteral("-"),
-            item(inLanguage("&Unattached Cultivars", "&Ongekoppelde Kultivars"), other),
+            item(inLanguage("&Unattached Cultivars", "&Ongekoppelde Variëteite"), other),
             item(inLanguage("U&nattached Grades", "O&ngekoppelde Grade"), other),
             QStringLiteral("-"),
             item(inLanguage("&Insert a new Crop", "&Skep 'n nuwe gewas"), insertAllowed),

@@ -583,7 +583,7 @@ private:
         if (hold == zrv01::trade::HoldState::Unknown)
             return failedText(rt::inLanguage("Whether delivery note %1 is open in a form at another window or station "
                                              "cannot be told (%2).",
-                                             "Of afleweringsnota %1 in 'n vorm by 'n ander venster of werkstasie oop "
+                                             "Of afleweringsbrief %1 in 'n vorm by 'n ander venster of werkstasie oop "
                                              "is, kan nie bepaal word nie (%2).")
                                   .arg(number, why)),
                    false;

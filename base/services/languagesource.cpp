@@ -2,6 +2,7 @@
 #include "base/services/languagesource.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -51,7 +52,7 @@ const QList<OtherWord> &otherWords()
         {wordPattern("\\bafleweringsnotas\\b"), "Afleweringsbriewe"},
         {wordPattern("\\bafleweringsnota\\b"), "Afleweringsbrief"},
         {wordPattern("\\baflewerings gestuur\\b"), "Afleweringsbriewe Gestuur"},
-        {wordPattern("\\bafl(nota|brf|brief)#"), "Afl.brief#"},
+        {wordPattern("\\bafl ?(nota|brf|brief)#"), "Afl.brief#"},
         {wordPattern("voorskouer|drukvoorskou"), "Verslagvoorskou"},
         {wordPattern("\\(i\\)nsl\\b"), "(I)ngesl."},
         {wordPattern("verkoopdata"), "verkoopsdata"},
@@ -75,7 +76,7 @@ const QList<Thing> &things()
 {
     const auto exact = [](const char *pattern) { return QRegularExpression(QString::fromUtf8(pattern)); };
     static const QList<Thing> list = {
-        {exact("\\bDelNote#"), exact("^Afl\\.brief#"), "Afl.brief#"},
+        {exact("\\bDel ?Note#"), exact("^Afl\\.brief#"), "Afl.brief#"},
         {wordPattern("\\bdelivery note\\b"), wordPattern("afleweringsbrief"), "Afleweringsbrief"},
         {wordPattern("\\breport preview\\b"), wordPattern("verslagvoorskou"), "Verslagvoorskou"},
         {exact("^\\(I\\)nc"), exact("^\\(I\\)ngesl"), "(I)ngesl."},
@@ -86,7 +87,160 @@ const QList<Thing> &things()
     return list;
 }
 
+// A C++ source read only as far as the pair helper's calls need: comments are skipped, string
+// literals (with a prefix such as u8, or inside QStringLiteral) are read with their escapes, and
+// every other token is kept as its text.
+struct CodeToken
+{
+    enum Kind { Word, Literal, Mark } kind;
+    QString text;
+    int line;
+};
+
+QList<CodeToken> codeTokens(const QString &code)
+{
+    QList<CodeToken> tokens;
+    int line = 1;
+    const qsizetype n = code.size();
+    qsizetype i = 0;
+    const auto readLiteral = [&](QChar quote) {
+        QString value;
+        ++i;
+        while (i < n && code.at(i) != quote) {
+            QChar c = code.at(i);
+            if (c == QLatin1Char('\n'))
+                ++line;
+            if (c == QLatin1Char('\\') && i + 1 < n) {
+                c = code.at(++i);
+                switch (c.unicode()) {
+                case 'n': c = QLatin1Char('\n'); break;
+                case 't': c = QLatin1Char('\t'); break;
+                case '\n': ++line; ++i; continue;   // a line continued
+                default: break;
+                }
+            }
+            value += c;
+            ++i;
+        }
+        ++i;
+        return value;
+    };
+    while (i < n) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('\n')) {
+            ++line;
+            ++i;
+        } else if (c.isSpace()) {
+            ++i;
+        } else if (code.mid(i, 2) == QLatin1String("//")) {
+            while (i < n && code.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (code.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = code.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype stop = end < 0 ? n : end + 2;
+            line += int(QStringView(code).sliced(i, stop - i).count(QLatin1Char('\n')));
+            i = stop;
+        } else if (c == QLatin1Char('"')) {
+            const int at = line;
+            tokens.append({CodeToken::Literal, readLiteral(c), at});
+        } else if (c == QLatin1Char('\'')) {
+            (void)readLiteral(c);
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+            const qsizetype from = i;
+            while (i < n && (code.at(i).isLetterOrNumber() || code.at(i) == QLatin1Char('_')))
+                ++i;
+            const QString word = code.mid(from, i - from);
+            static const QStringList prefixes = {QStringLiteral("u8"), QStringLiteral("u"), QStringLiteral("U"),
+                                                 QStringLiteral("L")};
+            if (!(i < n && code.at(i) == QLatin1Char('"') && prefixes.contains(word)))
+                tokens.append({CodeToken::Word, word, line});
+        } else {
+            tokens.append({CodeToken::Mark, QString(c), line});
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// The text of an argument made of string literals only, from `at` on, which moves past it:
+// adjacent literals joined, each maybe inside QStringLiteral(...) or QLatin1String(...).
+// Nullopt for any other argument (a variable, a call, a text built with .arg).
+std::optional<QString> literalArgument(const QList<CodeToken> &t, qsizetype &at)
+{
+    static const QStringList wrappers = {QStringLiteral("QStringLiteral"), QStringLiteral("QLatin1String"),
+                                         QStringLiteral("QLatin1StringView"), QStringLiteral("QString")};
+    const auto mark = [&t](qsizetype k, char m) {
+        return k < t.size() && t[k].kind == CodeToken::Mark && t[k].text == QLatin1Char(m);
+    };
+    QString text;
+    bool any = false;
+    for (;;) {
+        if (at < t.size() && t[at].kind == CodeToken::Literal) {
+            text += t[at++].text;
+        } else if (at < t.size() && t[at].kind == CodeToken::Word && wrappers.contains(t[at].text) && mark(at + 1, '(')
+                   && at + 2 < t.size() && t[at + 2].kind == CodeToken::Literal) {
+            at += 2;
+            while (at < t.size() && t[at].kind == CodeToken::Literal)
+                text += t[at++].text;
+            if (!mark(at, ')'))
+                return std::nullopt;
+            ++at;
+        } else {
+            break;
+        }
+        any = true;
+    }
+    return any ? std::optional<QString>(text) : std::nullopt;
+}
+
 } // namespace
+
+void LanguageSource::checkWords(const QString &english, const QString &afrikaans, const QString &where)
+{
+    // One line is told once, by the first rule it breaks.
+    const QString plainEnglish = QString(english).remove(QLatin1Char('&')).trimmed();
+    const QString plain = QString(afrikaans).remove(QLatin1Char('&')).trimmed();
+    const auto thing = std::find_if(things().begin(), things().end(), [&](const Thing &t) {
+        return t.english.match(plainEnglish).hasMatch() && !t.afrikaans.match(plain).hasMatch();
+    });
+    const auto other = std::find_if(otherWords().begin(), otherWords().end(),
+                                    [&](const OtherWord &o) { return o.pattern.match(plain).hasMatch(); });
+    if (thing != things().end())
+        m_conflicts.append(QStringLiteral("%1: \"%2\" is translated as \"%3\" where the system says \"%4\"")
+                               .arg(where, english, afrikaans, QString::fromUtf8(thing->word)));
+    else if (other != otherWords().end())
+        m_conflicts.append(QStringLiteral("%1: \"%2\" where the system says \"%3\"")
+                               .arg(where, afrikaans, QString::fromUtf8(other->word)));
+}
+
+bool LanguageSource::readCode(const QString &fileName, QString *error)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(fileName, f.errorString());
+        return false;
+    }
+    parseCode(QString::fromUtf8(f.readAll()), fileName);
+    return true;
+}
+
+void LanguageSource::parseCode(const QString &code, const QString &fileName)
+{
+    const QList<CodeToken> t = codeTokens(code);
+    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+        if (t[i].kind != CodeToken::Word || t[i].text != QLatin1String("inLanguage") || t[i + 1].text != QLatin1String("("))
+            continue;
+        qsizetype at = i + 2;
+        const std::optional<QString> english = literalArgument(t, at);
+        if (!english || at >= t.size() || t[at].text != QLatin1String(","))
+            continue;
+        ++at;
+        const std::optional<QString> afrikaans = literalArgument(t, at);
+        if (afrikaans && at < t.size() && t[at].text == QLatin1String(")"))
+            checkWords(*english, *afrikaans, QStringLiteral("%1:%2").arg(fileName).arg(t[i].line));
+    }
+}
 
 bool LanguageSource::readFile(const QString &libraryKey, const QString &fileName, QString *error)
 {
@@ -123,22 +277,9 @@ bool LanguageSource::parse(const QString &libraryKey, const QString &text, const
         QStringList fields = line.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
         for (QString &f : fields)
             f = f.trimmed();
-        if (fields.size() == 2 || fields.size() == 3) {
-            // One line is told once, by the first rule it breaks.
-            const QString english = fields.size() == 3 ? fields[1] : fields[0];
-            const QString afrikaans = QString(fields.back()).remove(QLatin1Char('&'));
-            const auto thing = std::find_if(things().begin(), things().end(), [&](const Thing &t) {
-                return t.english.match(english).hasMatch() && !t.afrikaans.match(fields.back()).hasMatch();
-            });
-            const auto other = std::find_if(otherWords().begin(), otherWords().end(),
-                                            [&](const OtherWord &o) { return o.pattern.match(afrikaans).hasMatch(); });
-            if (thing != things().end())
-                m_conflicts.append(QStringLiteral("%1:%2: \"%3\" is translated as \"%4\" where the system says \"%5\"")
-                                       .arg(fileName).arg(i + 1).arg(english, fields.back(), QString::fromUtf8(thing->word)));
-            else if (other != otherWords().end())
-                m_conflicts.append(QStringLiteral("%1:%2: \"%3\" where the system says \"%4\"")
-                                       .arg(fileName).arg(i + 1).arg(fields.back(), QString::fromUtf8(other->word)));
-        }
+        if (fields.size() == 2 || fields.size() == 3)
+            checkWords(fields.size() == 3 ? fields[1] : fields[0], fields.back(),
+                       QStringLiteral("%1:%2").arg(fileName).arg(i + 1));
         if (fields.size() == 2) {
             const auto known = section->byText.constFind(fields[0]);
             if (known != section->byText.constEnd() && *known != fields[1])

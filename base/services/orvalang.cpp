@@ -31,9 +31,11 @@
 // and pro110 get the shipped languages and control types (languagesetup.h).
 //
 // USAGE
-//   orvalang --out FILE [--check] [--lib KEY=LIBRARY]... [--source KEY=FILE]...
+//   orvalang --out FILE [--check] [--lib KEY=LIBRARY]... [--source KEY=FILE]... [--code DIR]...
 //   orvalang --verify FILE [--keys] [--lib KEY=LIBRARY]...
 // --check fails (exit 1) on any text without Afrikaans; without it they are only listed.
+// --code reads the texts the program builds in code under DIR (the English/Afrikaans pairs of its
+// C++ sources, test folders and build trees left out) for the same word checks as the sources.
 // --verify opens every structure in Afrikaans over an existing language file and fails on any
 // message of the engine ("Not translated", an outdated definition); with --keys it also fails on
 // two controls of one window that answer the same Alt-key, in English and in Afrikaans. CMake
@@ -76,7 +78,25 @@ struct Options
     bool keys = false;   // with --verify: no two controls of a window share an Alt-key
     QList<std::pair<QString, QString>> libraries;   // key, shared library path
     QList<std::pair<QString, QString>> sources;     // key, source file
+    QStringList code;                               // folders of C++ sources whose pairs are checked
 };
+
+// The C++ sources under `dir` whose texts the program shows: tests and build trees (a folder
+// holding a CMakeCache.txt) are not among them.
+QStringList codeFilesUnder(const QString &dir)
+{
+    QStringList files;
+    const QDir here(dir);
+    if (here.exists(QStringLiteral("CMakeCache.txt")))
+        return files;
+    for (const QFileInfo &f : here.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (f.isDir() && f.fileName() != QLatin1String("tests") && !f.fileName().startsWith(QLatin1Char('.')))
+            files << codeFilesUnder(f.filePath());
+        else if (f.isFile() && (f.suffix() == QLatin1String("cpp") || f.suffix() == QLatin1String("h")))
+            files << f.filePath();
+    }
+    return files;
+}
 
 bool loadLibraries(const Options &o)
 {
@@ -145,6 +165,14 @@ int build(const Options &o)
             return 2;
         }
     }
+    for (const QString &dir : o.code)
+        for (const QString &file : codeFilesUnder(dir)) {
+            QString error;
+            if (!source.readCode(file, &error)) {
+                err() << "orvalang: " << error << Qt::endl;
+                return 2;
+            }
+        }
     QTemporaryDir work;
     const QString base = work.path() + QStringLiteral("/ZRVlan.vrx\\!");
     if (!zrv01::languagesetup::writeTables(base)) {
@@ -281,8 +309,10 @@ int main(int argc, char **argv)
             o.libraries << kv;
         } else if (a == QStringLiteral("--source") && i + 1 < args.size() && split(args[++i], &kv)) {
             o.sources << kv;
+        } else if (a == QStringLiteral("--code") && i + 1 < args.size()) {
+            o.code << args[++i];
         } else {
-            err() << "usage: orvalang --out FILE [--check] [--lib KEY=LIBRARY]... [--source KEY=FILE]...\n"
+            err() << "usage: orvalang --out FILE [--check] [--lib KEY=LIBRARY]... [--source KEY=FILE]... [--code DIR]...\n"
                      "       orvalang --verify FILE [--keys] [--lib KEY=LIBRARY]..."
                   << Qt::endl;
             return 2;

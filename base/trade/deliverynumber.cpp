@@ -10,6 +10,7 @@
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/core/language.h"
 #include "runtime/core/decimal.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
@@ -105,15 +106,13 @@ std::optional<quint32> NEXTDELIVERYNUMBER()
         setNumber(note.DNNumber, taken.number);
         return taken.counter;
     case zrv01::trade::TakenNumber::Outcome::TooLong: {
-        const bool af = zrv01::inAfrikaans();
         (void)rt::message(
-            af ? QStringLiteral("Die volgende afleweringsnota-nommer %1 is langer as 10 karakters en is nie geneem nie.|"
-                                "Verkort die voorvoegsel of die volgende nommer in die programinstellings, of tik self 'n nommer.")
-                     .arg(taken.number)
-               : QStringLiteral("The next delivery note number %1 is longer than 10 characters and was not taken.|"
-                                "Shorten the prefix or the next number in the program settings, or type a number yourself.")
-                     .arg(taken.number),
-            af ? QStringLiteral("Waarskuwing!") : QStringLiteral("Warning!"), rt::MessageIcon::Exclamation);
+            rt::inLanguage("The next delivery note number %1 is longer than 10 characters and was not taken.|"
+                           "Shorten the prefix or the next number in the program settings, or type a number yourself.",
+                           "Die volgende afleweringsbriefnommer %1 is langer as 10 karakters en is nie geneem nie.|"
+                           "Verkort die voorvoegsel of die volgende nommer in die programinstellings, of tik self 'n nommer.")
+                .arg(taken.number),
+            rt::inLanguage("Warning!", "Waarskuwing!"), rt::MessageIcon::Exclamation);
         return std::nullopt;
     }
     case zrv01::trade::TakenNumber::Outcome::Failed:

@@ -68,7 +68,7 @@ QString cannotHold(HoldOn on, const QString &reason)
     if (on == HoldOn::DeliveryNote)
         return rt::inLanguage("This delivery note cannot be held while it is open in its form (%1), so it cannot be "
                               "changed now.",
-                              "Hierdie afleweringsnota kan nie gehou word terwyl dit in sy vorm oop is nie (%1), dus "
+                              "Hierdie afleweringsbrief kan nie gehou word terwyl dit in sy vorm oop is nie (%1), dus "
                               "kan dit nie nou verander word nie.")
             .arg(reason);
     return rt::inLanguage("This payment cannot be held while it is entered (%1), so it cannot be entered now.",
@@ -81,7 +81,7 @@ QString heldByForm(HoldOn on)
 {
     if (on == HoldOn::DeliveryNote)
         return rt::inLanguage("This delivery note is open in a form at another window or station.",
-                              "Hierdie afleweringsnota is in 'n vorm by 'n ander venster of werkstasie oop.");
+                              "Hierdie afleweringsbrief is in 'n vorm by 'n ander venster of werkstasie oop.");
     return rt::inLanguage("This payment is being entered at another window or station.",
                           "Hierdie betaling word by 'n ander venster of werkstasie ingevoer.");
 }
@@ -91,12 +91,12 @@ QString takenByRule(HoldOn on, TakenFor reason)
     if (on == HoldOn::DeliveryNote && reason == TakenFor::CloseOff)
         return rt::inLanguage("This delivery note is being closed off with the season at another window or station. "
                               "Try again once that is done.",
-                              "Hierdie afleweringsnota word by 'n ander venster of werkstasie saam met die seisoen "
+                              "Hierdie afleweringsbrief word by 'n ander venster of werkstasie saam met die seisoen "
                               "afgesluit. Probeer weer wanneer dit klaar is.");
     if (on == HoldOn::DeliveryNote)
         return rt::inLanguage("This delivery note is being deleted at another window or station. Try again once that "
                               "is done.",
-                              "Hierdie afleweringsnota word by 'n ander venster of werkstasie geskrap. Probeer weer "
+                              "Hierdie afleweringsbrief word by 'n ander venster of werkstasie geskrap. Probeer weer "
                               "wanneer dit klaar is.");
     return rt::inLanguage("This payment is being exported or deleted at another window or station. Try "
                           "again once that is done.",

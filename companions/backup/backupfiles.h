@@ -44,8 +44,9 @@ public:
 };
 
 // The files a backup holds: the data set's record database (as one consistent snapshot) and
-// every settings file ("*.ini", any case) of its folder. Packs them into `archivePath` and tests
-// the archive.
+// the settings files the programs keep in its folder, by their names in any case ("Bramb.Ini",
+// "orva.INI", each library's, the imports', the conversion's and this program's); any other
+// ".ini" there is left out. Packs them into `archivePath` and tests the archive.
 // A folder without the record database holds no data set and is not packed.
 bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error);
 

@@ -236,7 +236,7 @@ DeleteResult deleteDeliveryNote(const std::vector<MrDelNDRecord> &linesRead, con
     case zrv01::trade::HoldState::Unknown:
         return refused(inLanguage(QStringLiteral("Whether delivery note %1 is open in a form at another window or "
                                                  "station cannot be told (%2). It was not deleted."),
-                                  QStringLiteral("Of afleweringsnota %1 in 'n vorm by 'n ander venster of werkstasie oop "
+                                  QStringLiteral("Of afleweringsbrief %1 in 'n vorm by 'n ander venster of werkstasie oop "
                                                  "is, kan nie bepaal word nie (%2). Dit is nie geskrap nie."))
                            .arg(noteLabel(note), why));
     }
@@ -273,7 +273,7 @@ DeleteResult deleteDeliveryNote(const std::vector<MrDelNDRecord> &linesRead, con
         return refused(inLanguage(QStringLiteral("The lines of delivery note %1 were changed at another window or "
                                                  "station since they were read. Nothing was deleted: look at the note "
                                                  "again and try again."),
-                                  QStringLiteral("Die lyne van afleweringsnota %1 is by 'n ander venster of werkstasie "
+                                  QStringLiteral("Die lyne van afleweringsbrief %1 is by 'n ander venster of werkstasie "
                                                  "verander nadat hulle gelees is. Niks is geskrap nie: kyk weer na die "
                                                  "nota en probeer weer."))
                            .arg(noteLabel(note)));

@@ -252,7 +252,7 @@ private:
 
 void tellNoteHeld(const QString &text)
 {
-    (void)rt::message(text, inLanguage("Edit Delivery Notes", "Wysig afleweringsnotas"), rt::MessageIcon::Exclamation);
+    (void)rt::message(text, inLanguage("Edit Delivery Notes", "Wysig Afleweringsbriewe"), rt::MessageIcon::Exclamation);
 }
 
 void EditDeliveriesWindow::takeEntries()
@@ -305,7 +305,7 @@ bool EditDeliveriesWindow::cancelAllowed()
 {
     if (m_request == RequestInsert && !m_mayCloseWithoutOk) {
         rt::message(inLanguage("You have created detail on this delivery note, you must use OK ...",
-                               "U het detail op hierdie afleweringsnota geskep, U moet die OK gebruik ..."),
+                               "U het detail op hierdie afleweringsbrief geskep, U moet die OK gebruik ..."),
                     inLanguage("Warning!", "Waarskuwing!"), rt::MessageIcon::Exclamation);
         return false;
     }

@@ -256,9 +256,9 @@ void EditPayHeaderWindow::settle()
     bool drop = false;
     if (const int loose = costsWithoutNote(payment); loose > 0) {
         drop = rt::message(inLanguage("%1 cost(s) of this payment belong to no delivery note.|Delete them? (No keeps them with the payment's costs.)",
-                                      "%1 koste van hierdie betaling behoort aan geen afleweringsnota nie.|Skrap hulle? (Nee hou hulle by die betaling se koste.)")
+                                      "%1 koste van hierdie betaling behoort aan geen afleweringsbrief nie.|Skrap hulle? (Nee hou hulle by die betaling se koste.)")
                                .arg(loose),
-                           inLanguage("Costs without a delivery note", "Koste sonder afleweringsnota"),
+                           inLanguage("Costs without a delivery note", "Koste sonder afleweringsbrief"),
                            rt::MessageIcon::Question, inLanguage("&Yes|&No", "&Ja|&Nee"), 2)
                == 1;
     }

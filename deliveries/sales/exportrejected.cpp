@@ -308,7 +308,7 @@ void ExportRejected::closing()
         return;
     case RejectedOutcome::NumberBlank:
         (void)rt::message(inLanguage("Type the number of the new delivery note.",
-                                     "Tik die nommer van die nuwe afleweringsnota in."),
+                                     "Tik die nommer van die nuwe afleweringsbrief in."),
                           inLanguage("Rejected Produce", "Afgekeurde Produkte"), rt::MessageIcon::Exclamation);
         break;
     case RejectedOutcome::NumberTaken:

@@ -203,7 +203,7 @@ TEST_F(NoteRules, ANotesDeleteTakesOnlyTheLinesItRead)
         for (const auto &[language, text] :
              {std::pair{qint16(1), "The lines of delivery note N5 were changed at another window or station since they "
                                    "were read. Nothing was deleted: look at the note again and try again."},
-              std::pair{qint16(2), "Die lyne van afleweringsnota N5 is by 'n ander venster of werkstasie verander "
+              std::pair{qint16(2), "Die lyne van afleweringsbrief N5 is by 'n ander venster of werkstasie verander "
                                    "nadat hulle gelees is. Niks is geskrap nie: kyk weer na die nota en probeer weer."}}) {
             const rt::test::Restore kept(GLO_LANGUAGENO());
             GLO_LANGUAGENO() = language;

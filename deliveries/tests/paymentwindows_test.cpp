@@ -439,7 +439,7 @@ TEST_F(PaymentWindows, TheQuestionAboutCostsWithoutANoteAnswersInTheUsersLanguag
     ASSERT_TRUE(back(m_window));
     GLO_LANGUAGENO() = 1;
     ASSERT_EQ(m_boxes.count(), before + 1);
-    EXPECT_TRUE(m_boxes.shown().last().startsWith(QStringLiteral("Koste sonder afleweringsnota: 1 koste")))
+    EXPECT_TRUE(m_boxes.shown().last().startsWith(QStringLiteral("Koste sonder afleweringsbrief: 1 koste")))
         << m_boxes.shown().last().toStdString();
     EXPECT_EQ(records(ACCESS_MrPayC()), 0);
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));

@@ -52,7 +52,7 @@ QString noMatch(const QzA91Record &row, bool withNote)
     PACK().PackNumber = row.PackNumber;
     const QString pack = codeOf(ACCESS_MrPack(), PACK(), PACK_PACKNUMBERKEY, &MrPackRecord::PackCode);
     const QString codes = inLanguage("|Crop - %1|Variety - %2|Grade - %3|Packaging - %4",
-                                     "|Gewas - %1|Varieteit - %2|Graad - %3|Verpakking - %4")
+                                     "|Gewas - %1|Variëteit - %2|Graad - %3|Verpakking - %4")
                               .arg(crop, variety, grade, pack);
     const QString note = withNote ? inLanguage("|Delivery # - %1", "|Aflewerings # - %1").arg(text(row.DelNoteNumber).trimmed())
                                   : QString();

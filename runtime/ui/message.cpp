@@ -190,6 +190,7 @@ struct ThreadDialog
 {
     int thread;
     QPointer<QWidget> dialog;
+    bool left = false;   // the user chose a window of another thread while it stood
 };
 
 std::vector<ThreadDialog> &threadDialogs()
@@ -216,6 +217,9 @@ QWindow *ownerWindow()
 
 void detail::showThreadDialog(QWidget *dialog)
 {
+    // Keys held for the thread's window were typed for what the user expected there, not for a
+    // question the user has not seen yet.
+    detail::dropTypedKeys(ProcedureThreads::currentThread());
     auto &dialogs = threadDialogs();
     dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(), [](const ThreadDialog &t) { return !t.dialog; }),
                   dialogs.end());
@@ -288,6 +292,21 @@ QWidget *detail::frontThreadDialog()
         if (it->dialog && it->dialog->isVisible())
             return it->dialog;
     return nullptr;
+}
+
+QWidget *detail::unleftThreadDialog()
+{
+    const auto &dialogs = threadDialogs();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if (it->dialog && it->dialog->isVisible() && !it->left)
+            return it->dialog;
+    return nullptr;
+}
+
+void detail::chooseThreadWindows(int thread)
+{
+    for (ThreadDialog &t : threadDialogs())
+        t.left = t.thread != thread;
 }
 
 void keepTitleWhole(QDialog *dialog)

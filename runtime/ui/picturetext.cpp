@@ -83,6 +83,21 @@ QString formatted(const Picture *p, const QVariant &value)
     return std::move(text).trimmed();
 }
 
+// The decimals a number typed as `text` gives, its trailing zeros not counted ("5.000" none,
+// "5.00011" five).
+int decimalsOf(const QString &text)
+{
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return 0;
+    QString digits;
+    for (qsizetype i = point + 1; i < text.size() && text.at(i).isDigit(); ++i)
+        digits += text.at(i);
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    return int(digits.size());
+}
+
 } // namespace
 
 QString format(const Picture *p, const QVariant &value)
@@ -119,8 +134,18 @@ std::optional<QVariant> parse(const QString &picture, const QString &text, QStri
             *refusal = v.message;
         return std::nullopt;
     }
-    if (p->kind() == Picture::Kind::Number)
+    if (p->kind() == Picture::Kind::Number) {
+        if (decimalsOf(text) > p->places()) {
+            if (refusal)
+                *refusal = p->places() == 0
+                    ? inLanguage("Only whole numbers fit here: \"%1\" has decimals.",
+                                 "Net heelgetalle pas hier: \"%1\" het desimale.").arg(text.trimmed())
+                    : inLanguage("At most %1 decimals fit here: \"%2\" has more.",
+                                 "Hoogstens %1 desimale pas hier: \"%2\" het meer.").arg(p->places()).arg(text.trimmed());
+            return std::nullopt;
+        }
         return QVariant::fromValue(v.number);
+    }
     bool ok = false;
     const qint64 whole = v.number.scaledTo(0, &ok);
     if (!ok)

@@ -38,7 +38,9 @@ ORVA_RUNTIME_EXPORT QString format(const Picture *picture, const QVariant &value
 // it row after row without looking it up); null when empty or not a picture.
 ORVA_RUNTIME_EXPORT const Picture *parsedPicture(const QString &picture);
 // The value that `text` stands for under `picture` (QString for string pictures, rt::Decimal for
-// numbers, qint64 otherwise); nullopt when the text does not fit it.
+// numbers, qint64 otherwise); nullopt when the text does not fit it, `refusal` then saying why.
+// A number with more decimals than its picture holds does not fit: it is refused, never rounded
+// to the picture (what is stored is what was typed).
 ORVA_RUNTIME_EXPORT std::optional<QVariant> parse(const QString &picture, const QString &text,
                                                   QString *refusal = nullptr);
 

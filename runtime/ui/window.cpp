@@ -60,6 +60,11 @@ struct ThreadWindows : ThreadData
     // The innermost window was the frame's active one when the first dialog came in front of it.
     bool activeBeforeDialog = false;
     QPointer<QWidget> focusBeforeDialog;   // the control of the innermost window that had the keys
+    // When that control is an entry: its text then, its cursor and its selection (start -1: none).
+    QString typedBeforeDialog;
+    int cursorBeforeDialog = 0;
+    int selectedFromBeforeDialog = -1;
+    int selectedLengthBeforeDialog = 0;
 };
 
 const char threadWindowsKey = 0;
@@ -138,6 +143,12 @@ void setThreadWindowsEnabled(bool enabled)
         // finds anywhere in the frame as the frame comes back, in a window behind.
         QWidget *top = tw.open.back()->widget.data();
         tw.focusBeforeDialog = top ? top->focusWidget() : nullptr;
+        if (auto *edit = qobject_cast<QLineEdit *>(tw.focusBeforeDialog.data())) {
+            tw.typedBeforeDialog = edit->text();
+            tw.cursorBeforeDialog = edit->cursorPosition();
+            tw.selectedFromBeforeDialog = edit->selectionStart();
+            tw.selectedLengthBeforeDialog = edit->selectionLength();
+        }
     }
     tw.disabledDepth += enabled ? -1 : 1;
     Q_ASSERT(tw.disabledDepth >= 0);
@@ -154,10 +165,23 @@ void setThreadWindowsEnabled(bool enabled)
         // The keys go back to the control that had them, or to the window's first control when
         // that one went meanwhile: never to a window behind, nor to the bare window.
         QWidget *had = tw.focusBeforeDialog;
-        if (had && back->widget && back->widget->isAncestorOf(had) && had->isEnabled() && had->isVisibleTo(back->widget))
+        if (had && back->widget && back->widget->isAncestorOf(had) && had->isEnabled() && had->isVisibleTo(back->widget)) {
             had->setFocus(Qt::OtherFocusReason);
-        else
+            // An entry the user returns to is as it was left (the keys typed next go where they
+            // would have gone), unless the window showed something else in it meanwhile.
+            auto *edit = qobject_cast<QLineEdit *>(had);
+            if (edit && edit->text() == tw.typedBeforeDialog) {
+                if (tw.selectedFromBeforeDialog < 0)
+                    edit->setCursorPosition(tw.cursorBeforeDialog);
+                else if (tw.cursorBeforeDialog == tw.selectedFromBeforeDialog)
+                    edit->setSelection(tw.selectedFromBeforeDialog + tw.selectedLengthBeforeDialog,
+                                       -tw.selectedLengthBeforeDialog);
+                else
+                    edit->setSelection(tw.selectedFromBeforeDialog, tw.selectedLengthBeforeDialog);
+            }
+        } else {
             detail::focusFirstControl(back);
+        }
     }
     if (enabled && tw.disabledDepth == 0)
         detail::releaseTypedKeys(ProcedureThreads::currentThread());

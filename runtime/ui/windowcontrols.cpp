@@ -199,8 +199,13 @@ void Window::Private::connectWidget(int number)
             self->enqueue({e, n, 0, false});
     };
     if (auto *edit = qobject_cast<QLineEdit *>(made)) {
+        // An entry that gives up the keys to a box (its window disabled behind it, or another
+        // window in front) is not left: the user comes back to it as typed, and it takes its
+        // value when the user leaves it.
         QObject::connect(edit, &QLineEdit::editingFinished, edit, [self, alive, number, edit, post] {
-            if (!*alive || !edit->isModified())
+            const bool away = edit->property(detail::AwayProperty).toBool();
+            edit->setProperty(detail::AwayProperty, false);
+            if (!*alive || !edit->isModified() || !edit->isEnabled() || away)
                 return;
             if (self->commitEntry(number))
                 post(Event::Accepted, number);

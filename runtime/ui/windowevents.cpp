@@ -280,8 +280,8 @@ bool handleKey(Window::Private *p, QObject *watched, QKeyEvent *ke)
     return false;
 }
 
-// A click on a window whose thread waits on a dialog brings the dialog back to the front.
-void raiseThreadDialog(QObject *watched)
+// The open window that `watched` belongs to, its sub-window in the frame included.
+Window::Private *openWindowAt(QObject *watched)
 {
     Window::Private *p = detail::windowOf(watched);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(watched); !p && sub)
@@ -290,10 +290,22 @@ void raiseThreadDialog(QObject *watched)
                 p = ww->owner;
                 break;
             }
-    if (!p || !p->open)
+    return p && p->open ? p : nullptr;
+}
+
+// A click on a window whose thread waits on a dialog brings the dialog back to the front. With
+// `onlyInFront` (the window came to the front by itself: a window of the frame as the frame comes
+// back) only while the window is still the frame's one in front by then: the user may have clicked
+// another meanwhile.
+void raiseThreadDialog(QObject *watched, bool onlyInFront = false)
+{
+    Window::Private *p = openWindowAt(watched);
+    if (!p)
         return;
     if (QWidget *dialog = detail::threadDialog(p->thread))
-        QTimer::singleShot(0, dialog, [dialog] {
+        QTimer::singleShot(0, dialog, [dialog, onlyInFront, sub = QPointer<QWidget>(p->frameChild)] {
+            if (QMdiArea *area = detail::frameArea(); onlyInFront && sub && (!area || area->activeSubWindow() != sub))
+                return;
             dialog->raise();
             dialog->activateWindow();
         });
@@ -315,6 +327,10 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::MouseButtonPress && watched->isWidgetType()) {
         g_keyboardInput = false;
         g_sinceMousePress.start();
+        // The window clicked is the one the user chose: the boxes of other threads are left
+        // standing for it.
+        if (Window::Private *clicked = openWindowAt(watched))
+            detail::chooseThreadWindows(clicked->thread);
         raiseThreadDialog(watched);
         if (!qobject_cast<QMenuBar *>(watched) || !frameMenusShut())
             return false;
@@ -328,6 +344,8 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     }
     if (type == QEvent::KeyPress)
         g_keyboardInput = true;
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && event->spontaneous() && watched->isWidgetType())
+        detail::activateForKeys(static_cast<QWidget *>(watched));
     if (detail::holdsTypedKey(watched, event) || detail::redirectsStrayKey(watched, event))
         return true;
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && watched->isWidgetType()
@@ -340,25 +358,28 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
         QMdiArea *area = detail::frameArea();
         if (area && watched == area->window()) {
             // The area reactivates the window of its own choice as the frame comes back; the
-            // front window takes its place, unless the user clicked to come back. Come back by
-            // the keyboard (the window manager brings the frame, not a box over it), the box in
-            // front takes the keys again, whichever thread asks it.
+            // front window takes its place, unless the user clicked to come back: the click chose
+            // the window (which the frame tells before the click itself), and the box its thread
+            // asks comes over it. Come back by the keyboard (the window manager brings the frame,
+            // not a box over it), the box that had the keys takes them again, whichever thread
+            // asks it, unless the user left it for another window.
             const QPointer<QWidget> front = detail::frontWindow();
             QTimer::singleShot(0, area, [area, front] {
-                if (pressedJustNow())
+                if (pressedJustNow()) {
+                    if (QMdiSubWindow *chosen = area->activeSubWindow())
+                        raiseThreadDialog(chosen);
                     return;
+                }
                 auto *sub = qobject_cast<QMdiSubWindow *>(front.data());
                 if (sub && sub->mdiArea() == area && sub->isVisible() && area->activeSubWindow() != sub)
                     area->setActiveSubWindow(sub);
-                if (QWidget *dialog = detail::frontThreadDialog()) {
+                if (QWidget *dialog = detail::unleftThreadDialog()) {
                     dialog->raise();
                     dialog->activateWindow();
                 }
             });
-            if (QMdiSubWindow *current = area->currentSubWindow())
-                raiseThreadDialog(current);
         } else if (dynamic_cast<WindowWidget *>(watched)) {
-            raiseThreadDialog(watched);
+            raiseThreadDialog(watched, true);
         }
         return false;
     }
@@ -421,6 +442,9 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     const int control = controlOf(watched);
     if (!control || watched->property(detail::ControlProperty).toInt() != control)
         return false;
+    if (qobject_cast<QLineEdit *>(watched))
+        watched->setProperty(detail::AwayProperty, type == QEvent::FocusOut
+                                 && static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason);
     if (type == QEvent::FocusIn) {
         p->enqueue({Event::Selected, control, 0, false});
         if (const ControlState *s = p->state(control))
@@ -441,6 +465,14 @@ bool detail::stretches(ControlType t)
 }
 
 bool detail::lastInputFromKeyboard() { return g_keyboardInput; }
+
+void detail::activateForKeys(QWidget *to)
+{
+    QWidget *top = to ? to->window() : nullptr;
+    if (QApplication::activeWindow() || !top || !top->isVisible() || QApplication::activePopupWidget())
+        return;
+    QApplication::setActiveWindow(top);
+}
 
 void detail::ensureKeyRouter()
 {
@@ -580,6 +612,8 @@ void Window::Private::showRefusal(int control)
     QTimer::singleShot(0, edit, [entry, owner, text, title] {
         if (!entry || !owner || !entry->isEnabled() || owner->findChild<QMessageBox *>(QStringLiteral("orvaRefusal")))
             return;
+        if (owner->owner)
+            detail::dropTypedKeys(owner->owner->thread);
         auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, owner);
         box->setObjectName(QStringLiteral("orvaRefusal"));
         box->setAttribute(Qt::WA_DeleteOnClose);

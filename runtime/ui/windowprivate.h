@@ -168,6 +168,8 @@ namespace detail {
 inline const char *const ControlProperty = "orvaControl";  // control number on a control's widget
 inline const char *const DesignProperty = "orvaDesign";    // design size (pixels) of a placing host
 inline const char *const DirtyProperty = "orvaDirty";      // a memo changed since it got the focus
+inline const char *const AwayProperty = "orvaAway";        // an entry gave up the keys to another
+                                                           // window (a box over it): it is not left
 // windowevents.cpp: controls that hold content and so grow with the window.
 bool stretches(ControlType type);
 // windowevents.cpp: installs the application-wide key and focus router once.
@@ -215,6 +217,11 @@ void endThreadDialog(QWidget *dialog);
 QWidget *threadDialog(int thread);
 // The dialog shown last that any thread waits on now, or nullptr.
 QWidget *frontThreadDialog();
+// The user chose a window of thread `thread` (a click on it): the dialogs of the other threads
+// are left standing, and the keys do not go back to them by themselves. unleftThreadDialog() is
+// the dialog shown last that the user has not left, or nullptr.
+void chooseThreadWindows(int thread);
+QWidget *unleftThreadDialog();
 // window.cpp: the open window whose widget is `w` or holds it.
 Window::Private *windowOf(QObject *w);
 // windowtypeahead.cpp: keys typed while thread `thread` takes back the keyboard from a box. From
@@ -224,9 +231,18 @@ Window::Private *windowOf(QObject *w);
 // when the key press (or the shortcut check before one) was taken to be held.
 void holdTypedKeys(int thread);
 void releaseTypedKeys(int thread);
+// Forgets the keys held for thread `thread`: it shows another box (or an entry's refusal) before
+// they reached its window.
+void dropTypedKeys(int thread);
+// The window system gave a key to `to` while no window of the program is the active one (it gives
+// the keys before it tells of the activation, as a box goes): the window `to` stands in is active
+// from then on, so that the key acts as typed into an active window does.
+void activateForKeys(QWidget *to);
 bool holdsTypedKey(QObject *watched, QEvent *event);
 // The key router's next question: true when the key press (or the shortcut check before one)
-// reached a window that cannot take it and was given to the one that asks for the keys instead.
+// reached a window that cannot take it and was given to the one that asks for the keys instead:
+// an Alt letter of a message box typed into the window the box disabled (or the frame around it
+// while it is in front), or a key that reached a box that went.
 bool redirectsStrayKey(QObject *watched, QEvent *event);
 // message.cpp: a key typed into a message box of ours that answers it (a button's letter, with
 // Alt or alone) presses that button at once when `press`; true when it answers the box.

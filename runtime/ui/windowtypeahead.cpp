@@ -4,8 +4,8 @@
 // right after Alt+Y for the box) would reach a disabled window, or the frame, and be lost. From
 // the answer on such keys are held instead, and once the thread's windows are enabled again they
 // reach its window in front in the order typed, one at a time, the thread running between them,
-// as if typed then: a key sent to a control of that window goes to that control, any other to
-// the control the window gives the keys to.
+// as if typed then: each goes to the control that has the keys by then (an Alt letter before it
+// may have moved them), unless it was sent to another control of that window on purpose.
 //
 // States of one thread's type-ahead (per procedure thread):
 //
@@ -16,8 +16,9 @@
 // Invariants:
 //   (1) Keys are taken while HOLDING and also while DELIVERING, so that a key typed after the
 //       release never overtakes one held before it.
-//   (2) A box of the thread that comes up while keys wait does not take them (the user has not
-//       seen it): they wait for the window it returns to, and its own answer holds again.
+//   (2) A box of the thread (or an entry's refusal) that comes up while keys wait never takes
+//       them (the user has not seen it): they are forgotten, as they were typed for what the
+//       user expected, and its own answer holds again.
 //   (3) Keys are held only while the thread's window in front is there and disabled, or keys held
 //       earlier still wait: a hold whose window went, or came back without a release (its thread
 //       ended, or the box stood before no window), is forgotten and takes nothing more.
@@ -29,6 +30,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 
@@ -41,7 +44,8 @@ struct HeldKey
     int key = 0;
     Qt::KeyboardModifiers modifiers;
     QString text;
-    QPointer<QWidget> sentTo;   // the control of the thread's window it was sent to, if one
+    QPointer<QWidget> sentTo;   // the control of the thread's window it was sent to, when that was
+                                // not the control with the keys (a key put there on purpose)
 };
 
 struct TypeAhead
@@ -134,6 +138,7 @@ void deliverNext(int thread)
     }
     const HeldKey key = t.keys.front();
     t.keys.pop_front();
+    detail::activateForKeys(top);
     QWidget *target = key.sentTo;
     if (!target || !top->isAncestorOf(target) || !target->isEnabled() || !target->isVisibleTo(top)) {
         target = QApplication::focusWidget();
@@ -168,6 +173,11 @@ void detail::holdTypedKeys(int thread)
 {
     typeAhead()[thread].holding = true;
     g_holder = thread;
+}
+
+void detail::dropTypedKeys(int thread)
+{
+    forget(thread);
 }
 
 void detail::releaseTypedKeys(int thread)
@@ -207,17 +217,40 @@ bool detail::holdsTypedKey(QObject *watched, QEvent *event)
         return false;
     if (type == QEvent::KeyPress) {
         const Window *front = frontWindowOf(thread);
-        QWidget *sentTo = front && front->widget() && front->widget()->isAncestorOf(widget) ? widget : nullptr;
+        QWidget *sentTo = front && front->widget() && front->widget()->isAncestorOf(widget)
+                && widget != widget->window()->focusWidget() ? widget : nullptr;
         it->second.keys.push_back({ke->key(), ke->modifiers(), ke->text(), sentTo});
     }
     event->accept();
     return true;
 }
 
+namespace {
+
+// The message box asking over the window that `widget` stands in: the box of the window's thread
+// while the window is disabled behind it, or, for a key that reached the frame outside its
+// windows, the box of the frame's window in front.
+QWidget *boxOver(QWidget *widget)
+{
+    Window::Private *p = detail::windowOf(widget);
+    if (!p) {
+        QMdiArea *area = detail::frameArea();
+        if (!area || widget->window() != area->window() || !area->activeSubWindow())
+            return nullptr;
+        p = detail::windowOf(area->activeSubWindow()->widget());
+    }
+    if (!p || !p->widget || p->widget->isEnabled())
+        return nullptr;
+    return detail::threadDialog(p->thread);
+}
+
+} // namespace
+
 // A key the window system gave to a window that cannot take it, where it would be lost, goes where
-// the user sees the keys: a box that asks takes the keys that reached the window it disabled or
-// the frame around it (the window manager has not given the box the keys yet), and the window in
-// front takes the keys that reached a box that went.
+// the user sees the keys, if it is theirs: a box that asks takes its own Alt letters typed into
+// the window it disabled, or into the frame around that window in front (the window manager has
+// not given the box the keys yet); anything else typed there was typed for the window, and goes
+// nowhere. The window in front takes the keys that reached a box that went.
 bool detail::redirectsStrayKey(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
@@ -229,13 +262,18 @@ bool detail::redirectsStrayKey(QObject *watched, QEvent *event)
     auto *widget = static_cast<QWidget *>(watched);
     QWidget *top = widget->window();
     QWidget *to = nullptr;
-    if (QWidget *asking = detail::frontThreadDialog()) {
-        if (asking != top && (!widget->isEnabled() || !detail::windowOf(widget)) && !qobject_cast<QDialog *>(top))
-            to = asking->focusWidget() ? asking->focusWidget() : asking;
-    } else if (qobject_cast<QDialog *>(top) && !top->isVisible()) {
-        if (QWidget *front = detail::frontWindow(); front && front->isVisible() && front->isEnabled())
+    QWidget *typedFor = widget;   // the window the key was typed for
+    if (qobject_cast<QDialog *>(top)) {
+        QWidget *front = detail::frontWindow();
+        if (top->isVisible() || !front || !front->isVisible())
+            return false;   // a box that asks takes what is typed into it
+        if (front->isEnabled())
             to = front->focusWidget() ? front->focusWidget() : front;
+        typedFor = front;
     }
+    if (QWidget *asking = to ? nullptr : boxOver(typedFor);
+        asking && ke->modifiers() & Qt::AltModifier && detail::answersMessage(asking, ke, false))
+        to = asking->focusWidget() ? asking->focusWidget() : asking;
     if (!to || to == widget)
         return false;
     event->accept();

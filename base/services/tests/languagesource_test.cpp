@@ -99,6 +99,8 @@ TEST(LanguageSource, NotesAThingGivenTwoWordsAcrossTheTree)
         bool conflict;
     } cases[] = {
         {"zrv05", "DelNote#\tAflNota#", true},
+        {"zrv05", "Del No&te# .:\tAfl No&ta# .:", true},
+        {"zrv05", "Del No&te# .:\tAfl.b&rief# .:", false},
         {"zrv06", "DelNote#\tAfl.brief#", false},
         {"zrv05", "[DeliveryNotes QuickWindow]\nDelNote# .:\tAflBrief# .:", true},
         {"zrv05", "Delivery Note\tAfleweringsnota", true},
@@ -115,6 +117,8 @@ TEST(LanguageSource, NotesAThingGivenTwoWordsAcrossTheTree)
         {"zrv05", "&Pack .:\tVer&pakking .:", false},
         {"zrv05", "[SelectSalesAccounts QuickWindow]\nAccounts\tRekeninge", true},
         {"zrv04", "[MarketAccounts QuickWindow]\nAccounts\tMarkrekeninge", false},
+        {"orva", "&Accounts\t&Rekeninge", true},
+        {"orva", "&Accounts\tMark&rekeninge", false},
         {"orva", "&Items\t&Items", true},
         {"orva", "&Items\tVoorraad&items", false},
     };
@@ -125,6 +129,45 @@ TEST(LanguageSource, NotesAThingGivenTwoWordsAcrossTheTree)
         ASSERT_TRUE(source.parse(QString::fromLatin1(c.library), QString::fromUtf8(c.line), QStringLiteral("a.af.txt"), &error))
             << error.toStdString();
         EXPECT_EQ(source.conflicts().size(), c.conflict ? 1 : 0) << source.conflicts().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The Afrikaans the program builds in code is held to the same words: every pair given to the
+// pair helper as literals (split over lines, inside QStringLiteral, with escapes) is read, and
+// its conflict named by the line of the call; a commented-out call, a text built from a variable
+// and the words of other code are not read.
+TEST(LanguageSource, NotesAThingCalledByAnotherWordInCode)
+{
+    const struct
+    {
+        const char *name;
+        const char *code;
+        int line;   // of the conflict; 0: none
+    } cases[] = {
+        {"plain literals",
+         "void f()\n{\n    rt::message(inLanguage(\"Type the number of the new delivery note.\",\n"
+         "                           \"Tik die nommer van die nuwe afleweringsnota in.\"), caption);\n}\n", 3},
+        {"the system's word", "x = inLanguage(\"Type the number of the new delivery note.\", \"Tik die nommer van die nuwe "
+                              "afleweringsbrief in.\");\n", 0},
+        {"split over lines in QStringLiteral",
+         "// leading comment\n/* a block\n   comment */\nreturn refused(inLanguage(QStringLiteral(\"Whether delivery note %1 \"\n"
+         "    \"is open.\"),\n    QStringLiteral(\"Of afleweringsnota %1 \"\n    \"oop is.\")).arg(n));\n", 4},
+        {"an escaped quote", "inLanguage(\"The \\\"report preview\\\"\", \"Die \\\"drukvoorskou\\\"\")", 1},
+        {"a word only the window texts use", "inLanguage(\"Edit Delivery Notes\", \"Wysig afleweringsnotas\");", 1},
+        {"commented out", "// inLanguage(\"Delivery Note\", \"Afleweringsnota\")\n", 0},
+        {"a variable", "inLanguage(english, \"Afleweringsnota\");\nconst char *w = \"afleweringsnota\";\n", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LanguageSource source;
+        source.parseCode(QString::fromUtf8(c.code), QStringLiteral("notes.cpp"));
+        if (c.line == 0) {
+            EXPECT_TRUE(source.conflicts().isEmpty()) << source.conflicts().join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(source.conflicts().size(), 1) << source.conflicts().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(source.conflicts()[0].startsWith(QStringLiteral("notes.cpp:%1: ").arg(c.line)))
+            << source.conflicts()[0].toStdString();
     }
 }
 

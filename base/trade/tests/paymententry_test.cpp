@@ -169,7 +169,7 @@ TEST_F(PaymentHolds, ANoteTakenSaysWhetherItIsBeingDeletedOrClosedOff)
                               "is done."},
         {TakenFor::CloseOff, 1, "This delivery note is being closed off with the season at another window or station. "
                                 "Try again once that is done."},
-        {TakenFor::CloseOff, 2, "Hierdie afleweringsnota word by 'n ander venster of werkstasie saam met die seisoen "
+        {TakenFor::CloseOff, 2, "Hierdie afleweringsbrief word by 'n ander venster of werkstasie saam met die seisoen "
                                 "afgesluit. Probeer weer wanneer dit klaar is."},
     };
     const qint16 was = rt::languageNumber();

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -33,6 +34,7 @@
 #include "companions/backup/tests/datasetfixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/picture.h"
+#include "runtime/core/yield.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -250,7 +252,9 @@ TEST_F(BackupWindows, AFolderTypedLongerThanTheFieldIsToldBeforeAnythingIsTried)
 
 // Backup and Restore pressed by their letter from a folder cut by its entry: the focus leaves the
 // entry, then the button is pressed, and the user is told once (a later press tells again, as
-// the test above shows). Cancel, pressed next, closes the window with no second word before it.
+// the test above shows), also when the window's thread takes both only after the button went
+// down (it was busy a while, as on a loaded machine). Cancel, pressed next, closes the window with
+// no second word before it.
 TEST_F(BackupWindows, AFolderTooLongIsToldOnceWhenTheButtonIsPressedByItsLetter)
 {
     QString folder = m_dir.file(QStringLiteral("a"));
@@ -275,6 +279,18 @@ TEST_F(BackupWindows, AFolderTooLongIsToldOnceWhenTheButtonIsPressedByItsLetter)
         window->activateWindow();
         ASSERT_TRUE(pumpUntil([&] { return window->isActiveWindow(); }));
         rt::test::typeInto(entry, folder);
+        rt::Window *procedure = nullptr;
+        for (rt::Window *w : rt::Window::openWindows())
+            if (w->widget() == window)
+                procedure = w;
+        ASSERT_NE(procedure, nullptr);
+        procedure->on(rt::Event::Timer, 0, [] {
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 300)
+                rt::yieldProcedureThread();
+        });
+        procedure->post(rt::Event::Timer);
         QTest::keyClick(entry, c.letter, Qt::AltModifier);
         acknowledge(QStringLiteral("The folder typed"));
         ASSERT_TRUE(pumpUntil([&] { return messageBox() != nullptr || (window->isEnabled() && window->focusWidget() == entry); }));
@@ -324,6 +340,8 @@ TEST_F(BackupWindows, RestoreTakesTheFolderTypedAfterTabFromTheListAndAsksForOne
         SCOPED_TRACE(row);
         list->setCurrentItem(list->topLevelItem(row));
         list->setFocus();
+        // Drive is enabled on the "Ext drive" row only: Tab passes over it on a zip row anyway.
+        ASSERT_TRUE(pumpUntil([&] { return driveButton->isEnabled() == (row == 1); }));
         rt::test::pressIn(list, Qt::Key_Tab);
         EXPECT_EQ(window->focusWidget(), entry);
     }

@@ -41,6 +41,7 @@
 #include "runtime/ui/appframe.h"
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/message.h"
+#include "runtime/ui/updateform.h"
 #include "runtime/testsupport/windowhelpers.h"
 
 using rt::ControlType;
@@ -113,6 +114,16 @@ bool frontWithFocusOn(rt::AppFrame &frame, Running &r, int control)
     QWidget *widget = r.window->controlWidget(control);
     widget->setFocus();
     return pumpUntil([&] { return widget->hasFocus(); });
+}
+
+// Another program comes to the front: `other`, a window of its own with the title `title`.
+bool anotherProgramInFront(QWidget &other, const QString &title)
+{
+    other.setWindowTitle(title);
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    return pumpUntil([&] { return other.isActiveWindow(); });
 }
 
 // Types `key` into `window` as the window system hands a key over, and lets nothing else run
@@ -248,34 +259,40 @@ TEST_F(WindowTest, EntryShowsAndTakesItsValueThroughItsPicture)
 
     edit->setFocus();
     edit->selectAll();
-    QTest::keyClicks(edit, "2500.125");
+    QTest::keyClicks(edit, "2500.1");
     QTest::keyClick(edit, Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, amount); }));
-    EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250013, 2));
-    EXPECT_EQ(edit->text(), "2,500.13");
+    EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250010, 2));
+    EXPECT_EQ(edit->text(), "2,500.10");
 
-    // Text that does not fit the picture is refused with a message: the value stays, the text
-    // stays for the user to mend, and the entry has the focus again once the message is read.
-    r.window->log.clear();
-    edit->selectAll();
-    QTest::keyClicks(edit, "12x");
-    QTest::keyClick(edit, Qt::Key_Return);
-    QMessageBox *box = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (box = r.window->widget()->findChild<QMessageBox *>("orvaRefusal")) != nullptr; }));
-    EXPECT_EQ(box->text().toStdString(), "\"12x\" is not a number.");
-    EXPECT_FALSE(r.saw(Event::Accepted, amount));
-    EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250013, 2));
-    EXPECT_EQ(edit->text(), "12x");
-    // Enter answers the message, and only the message: the window's OK is not pressed by it, so
-    // the refusal does not come again.
-    const QPointer<QMessageBox> answered = box;
-    QTest::keyClick(box->defaultButton() ? static_cast<QWidget *>(box->defaultButton()) : box, Qt::Key_Return);
-    ASSERT_TRUE(pumpUntil([&] { return !answered || !answered->isVisible(); }));
-    ASSERT_TRUE(pumpUntil([&] { return edit->window()->focusWidget() == edit; }));
-    rt::test::pump();
-    EXPECT_FALSE(r.saw(Event::Accepted, ok));
-    const auto refusals = r.window->widget()->findChildren<QMessageBox *>("orvaRefusal");
-    EXPECT_TRUE(std::none_of(refusals.begin(), refusals.end(), [](const QMessageBox *b) { return b->isVisible(); }));
+    // Text that does not fit the picture is refused with a message, never read as something
+    // else (a figure with more decimals than the picture holds is not rounded): the value stays,
+    // the text stays for the user to mend, and the entry has the focus again once the message is
+    // read.
+    for (const auto &[typed, says] : {std::pair{"12x", "\"12x\" is not a number."},
+                                      std::pair{"2500.125", "At most 2 decimals fit here: \"2500.125\" has more."}}) {
+        SCOPED_TRACE(typed);
+        r.window->log.clear();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = r.window->widget()->findChild<QMessageBox *>("orvaRefusal")) != nullptr; }));
+        EXPECT_EQ(box->text().toStdString(), says);
+        EXPECT_FALSE(r.saw(Event::Accepted, amount));
+        EXPECT_EQ(r.window->value(amount).value<rt::Decimal>(), rt::Decimal::fromScaled(250010, 2));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(typed));
+        // Enter answers the message, and only the message: the window's OK is not pressed by it,
+        // so the refusal does not come again.
+        const QPointer<QMessageBox> answered = box;
+        QTest::keyClick(box->defaultButton() ? static_cast<QWidget *>(box->defaultButton()) : box, Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return !answered || !answered->isVisible(); }));
+        ASSERT_TRUE(pumpUntil([&] { return edit->window()->focusWidget() == edit; }));
+        rt::test::pump();
+        EXPECT_FALSE(r.saw(Event::Accepted, ok));
+        const auto refusals = r.window->widget()->findChildren<QMessageBox *>("orvaRefusal");
+        EXPECT_TRUE(std::none_of(refusals.begin(), refusals.end(), [](const QMessageBox *b) { return b->isVisible(); }));
+    }
 
     // A date entry the program selects takes what is typed in place of its text.
     r.window->select(date);
@@ -1040,11 +1057,7 @@ TEST_F(WindowTest, AMessageShownAsAWindowComesToTheFrontHasTheKeys)
     area->setActiveSubWindow(farmsSub);
     // Another program is in front (the station where the supervisor removed the user).
     QWidget other;
-    other.setWindowTitle(QStringLiteral("Ander stasie"));
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
+    ASSERT_TRUE(anotherProgramInFront(other, QStringLiteral("Ander stasie")));
 
     // The frame comes back to the front with the farms.
     check.armed = true;
@@ -1147,11 +1160,7 @@ TEST_F(WindowTest, AMessageOfAnotherThreadHasTheKeysAgainWhenTheFrameComesBack)
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
 
     QWidget other;
-    other.setWindowTitle(QStringLiteral("Ander program"));
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
+    ASSERT_TRUE(anotherProgramInFront(other, QStringLiteral("Ander program")));
     // A while in the other program: no click of this one (an earlier test's) is still recent.
     (void)pumpUntil([] { return false; }, 600);
     frame.widget()->activateWindow();
@@ -1507,6 +1516,332 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesReachTheWindowItReturnsToInOrder)
         // The frame ends the threads as it closes: new ones may start.
         rt::test::endProcedureThreads();
     }
+}
+
+namespace {
+
+// A list of the frame that asks before it deletes its highlighted row, on a thread of its own.
+struct AskingList
+{
+    Running r;
+    int list = 0;
+    int deleted = 0;
+};
+
+void runAskingList(AskingList &a, const QString &caption)
+{
+    run(a.r, caption, [&a](Window &w) {
+        a.list = w.add({.type = ControlType::List, .format = QStringLiteral("40L(2)|~Kode~@s4@")});
+        w.setRows(a.list, {{QStringLiteral("P1")}, {QStringLiteral("P3")}});
+        w.alertKey(Qt::Key_Delete);
+        w.on(Event::AlertKey, -1, [&a] {
+            if (rt::message(QStringLiteral("Is u seker u wil hierdie rekord SKRAP?"), QStringLiteral("Bevestig Skrap!"),
+                            rt::MessageIcon::Exclamation, QStringLiteral("&Ja|&Nee"), 2) == 1)
+                ++a.deleted;
+        });
+    });
+}
+
+QMdiSubWindow *subWindowOf(rt::AppFrame &frame, const Running &r)
+{
+    for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
+        if (sub->widget() == r.window->widget())
+            return sub;
+    return nullptr;
+}
+
+std::vector<QMessageBox *> boxesTitled(const QString &title)
+{
+    std::vector<QMessageBox *> boxes;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible() && box->windowTitle() == title)
+            boxes.push_back(box);
+    return boxes;
+}
+
+// Where the window system sends the keys typed now: the window that has them.
+QWindow *typedInto()
+{
+    QWidget *active = QApplication::activeWindow();
+    return active ? active->windowHandle() : nullptr;
+}
+
+} // namespace
+
+// A question of one window is answered only by keys typed to it. The farms' question is up; the
+// user clicks a note in the notes list of another thread (the window manager gives the frame the
+// keys, then the click comes): the keys stay with the notes list, so Delete asks the notes'
+// question and Alt+J answers that one, not the farms'. Nor does the farms' box take the keys back
+// when the user comes back to the frame by the keyboard; clicked, it has them again.
+TEST_F(WindowTest, AQuestionIsAnsweredOnlyByKeysTypedToItAndTheWindowTheUserChoseKeepsThem)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
+    AskingList farms, notes;
+    runAskingList(farms, QStringLiteral("Plase"));
+    runAskingList(notes, QStringLiteral("Afleweringsbriewe"));
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    QMdiSubWindow *farmsSub = subWindowOf(frame, farms.r), *notesSub = subWindowOf(frame, notes.r);
+    ASSERT_TRUE(farmsSub && notesSub);
+    area->setActiveSubWindow(farmsSub);
+    farms.r.window->controlWidget(farms.list)->setFocus();
+    ASSERT_TRUE(pumpUntil([&] { return farms.r.window->controlWidget(farms.list)->hasFocus(); }));
+
+    typeInBurst(frame.widget()->windowHandle(), Qt::Key_Delete);
+    QMessageBox *farmsBox = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return boxesTitled(QStringLiteral("Bevestig Skrap!")).size() == 1; }));
+    farmsBox = boxesTitled(QStringLiteral("Bevestig Skrap!")).front();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == farmsBox; }));
+
+    QApplication::setActiveWindow(frame.widget());
+    auto *notesList = qobject_cast<QTreeWidget *>(notes.r.window->controlWidget(notes.list));
+    QTest::mouseClick(notesList->viewport(), Qt::LeftButton, {}, notesList->visualItemRect(notesList->topLevelItem(1)).center());
+    ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == notesSub; }));
+    (void)pumpUntil([] { return false; }, 300);   // the frame's coming to the front settles
+    ASSERT_EQ(QApplication::activeWindow(), frame.widget()) << "the farms' box took the keys back";
+    typeInBurst(typedInto(), Qt::Key_Delete);
+    ASSERT_TRUE(pumpUntil([&] { return boxesTitled(QStringLiteral("Bevestig Skrap!")).size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() && QApplication::activeWindow() != farmsBox
+                                       && qobject_cast<QMessageBox *>(QApplication::activeWindow()); }));
+    typeInBurst(typedInto(), Qt::Key_J, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return notes.deleted == 1; }));
+    EXPECT_EQ(farms.deleted, 0);
+    EXPECT_TRUE(farmsBox->isVisible());
+
+    // Away in another program and back by the keyboard: the frame keeps the keys.
+    QWidget other;
+    ASSERT_TRUE(anotherProgramInFront(other, QStringLiteral("Ander program")));
+    (void)pumpUntil([] { return false; }, 600);   // no click of this program is still recent
+    frame.widget()->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() != &other; }));
+    (void)pumpUntil([] { return false; }, 300);
+    EXPECT_EQ(QApplication::activeWindow(), frame.widget());
+    EXPECT_EQ(farms.deleted, 0);
+
+    // A click on the farms list brings its box back with the keys: its own letter answers it.
+    QTest::mouseClick(farms.r.window->controlWidget(farms.list), Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == farmsBox; }));
+    typeInBurst(typedInto(), Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return !farmsBox->isVisible(); }));
+    rt::test::pump();
+    EXPECT_EQ(farms.deleted, 0);
+    EXPECT_EQ(notes.deleted, 1);
+    farms.r.window->post(Event::CloseWindow);
+    notes.r.window->post(Event::CloseWindow);
+    ASSERT_TRUE(pumpUntil([&] { return farms.r.ended && notes.r.ended; }));
+}
+
+namespace {
+
+// A form of lines that asks before it deletes one (Yes the default when `yesFirst`), with an
+// entry "&Loaded:" and an OK that closes it with what the entry holds: its text and its value.
+struct LinesForm
+{
+    Running r;
+    int entry = 0;
+    int ok = 0;
+    int deleted = 0;
+    QString typed = QStringLiteral("(OK not pressed)");
+    QVariant value;
+    std::function<void(Window &)> afterDelete;
+};
+
+void runLinesForm(LinesForm &f, bool yesFirst)
+{
+    run(f.r, QStringLiteral("Edit Delivery Notes"), [&f, yesFirst](Window &w) {
+        w.add({.type = ControlType::List, .format = QStringLiteral("40L(2)|~Crop~@s4@")});
+        w.add({.type = ControlType::Prompt, .text = QStringLiteral("&Loaded:")});
+        f.entry = w.add({.type = ControlType::Entry, .picture = QStringLiteral("@n9.3")});
+        f.ok = w.add({.type = ControlType::Button, .text = QStringLiteral("&OK")});
+        w.setValue(f.entry, QVariant::fromValue(rt::Decimal::fromScaled(12, 0)));
+        w.alertKey(Qt::Key_Delete);
+        w.on(Event::AlertKey, -1, [&f, &w, yesFirst] {
+            if (rt::message(QStringLiteral("Delete this line?"), QStringLiteral("Confirm Delete"), rt::MessageIcon::Question,
+                            QStringLiteral("&Yes|&No"), yesFirst ? 1 : 2) != 1)
+                return;
+            ++f.deleted;
+            if (f.afterDelete)
+                f.afterDelete(w);
+        });
+        w.on(Event::Accepted, f.ok, [&f, &w] {
+            f.typed = qobject_cast<QLineEdit *>(w.controlWidget(f.entry))->text();
+            f.value = w.value(f.entry);
+            w.close(rt::response::Completed);
+        });
+    });
+}
+
+// The frame shown with the form of lines in it, the keys in its entry (emptied) or its list, and
+// Delete typed: the box that asks whether to delete the line, or nullptr.
+QWidget *askToDeleteALine(rt::AppFrame &frame, LinesForm &form, bool yesFirst, bool inTheEntry)
+{
+    frame.show();
+    if (!QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs))
+        return nullptr;
+    runLinesForm(form, yesFirst);
+    if (!form.r.window || !frontWithFocusOn(frame, form.r, inTheEntry ? form.entry : 1))
+        return nullptr;
+    if (inTheEntry)
+        qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry))->clear();
+    typeInBurst(frame.widget()->windowHandle(), Qt::Key_Delete);
+    QWidget *box = nullptr;
+    return pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }) ? box : nullptr;
+}
+
+// Types `keys` into `window` in one burst.
+void typeInBurst(QWindow *window, std::initializer_list<QKeyCombination> keys)
+{
+    for (const QKeyCombination key : keys)
+        typeInBurst(window, key.key(), key.keyboardModifiers());
+}
+
+// The form's OK closed it with `saved` in the entry, the line deleted once.
+void expectSaved(LinesForm &form, int saved)
+{
+    EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
+    EXPECT_EQ(form.deleted, 1);
+    EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(saved, 0));
+}
+
+} // namespace
+
+// Keys typed while a box comes up answer it only by its own Alt letters: a plain letter or Enter
+// typed for the form (reaching the frame, the box not yet having the keys) does not answer it,
+// though "Yes" is its letter and its default. Its Alt letter does, and the keys typed on after it
+// reach the form.
+TEST_F(WindowTest, OnlyTheBoxsOwnAltLettersTypedForTheWindowBehindAnswerIt)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    LinesForm form;
+    QWidget *box = askToDeleteALine(frame, form, true, true);
+    ASSERT_NE(box, nullptr);
+    QWindow *frameWindow = frame.widget()->windowHandle();
+    typeInBurst(frameWindow, {Qt::Key_Y, Qt::Key_Return});
+    rt::test::pump(100);
+    EXPECT_EQ(form.deleted, 0);
+    EXPECT_TRUE(box->isVisible());
+
+    typeInBurst(frameWindow, {Qt::AltModifier | Qt::Key_Y, Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
+    expectSaved(form, 75);
+}
+
+// Keys held across a box's answer are dropped when the thread shows another box: typed for the
+// form's OK, they do not reach it once the user has read "This line is paid and cannot be
+// deleted." and answered it. What the user types after that reaches the form.
+TEST_F(WindowTest, KeysHeldAcrossAnAnswerAreDroppedWhenAnotherBoxComes)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    LinesForm form;
+    form.afterDelete = [](Window &) {
+        (void)rt::message(QStringLiteral("This line is paid and cannot be deleted."), QStringLiteral("Confirm Delete"),
+                          rt::MessageIcon::Exclamation);
+    };
+    QWidget *box = askToDeleteALine(frame, form, false, true);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    QWindow *frameWindow = frame.widget()->windowHandle();
+    typeInBurst(box->windowHandle(), Qt::Key_Y, Qt::AltModifier);
+    typeInBurst(frameWindow, {Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
+    QMessageBox *paid = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        paid = rt::test::messageBox();
+        return paid && paid->text().startsWith(QStringLiteral("This line is paid"));
+    }));
+    rt::test::pump(100);
+    paid->buttons().first()->click();
+    ASSERT_TRUE(pumpUntil([&] { return form.r.window->widget()->isEnabled(); }));
+    (void)pumpUntil([&] { return form.r.ended; }, 300);
+    EXPECT_FALSE(form.r.ended) << "the keys typed before the second box pressed OK with " << form.typed.toStdString();
+    frame.widget()->activateWindow();
+    EXPECT_EQ(qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry))->text(), QString());
+
+    ASSERT_TRUE(frontWithFocusOn(frame, form.r, form.entry));
+    typeInBurst(frameWindow, {Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
+    expectSaved(form, 75);
+}
+
+// A letter held across a box's answer acts as the key typed would, also when the window system
+// gives the keys before it tells that the frame is in front again: the entry's letter selects it
+// whole, so the digits typed after it replace the old value, and OK (which reads the value the
+// entry took as the keys left it) saves them.
+TEST_F(WindowTest, AnEntrysLetterTypedAheadSelectsItWholeAndOkTakesWhatWasTyped)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    LinesForm form;
+    QWidget *box = askToDeleteALine(frame, form, false, false);
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    // As the box goes no window of the program has the keys, for the window system has yet to
+    // say that the frame has them; its keys come first.
+    QObject::connect(qobject_cast<QDialog *>(box), &QDialog::finished, frame.widget(),
+                     [] { QApplication::setActiveWindow(nullptr); }, Qt::DirectConnection);
+    typeInBurst(box->windowHandle(), Qt::Key_Y, Qt::AltModifier);
+    typeInBurst(frame.widget()->windowHandle(), {Qt::AltModifier | Qt::Key_L, Qt::Key_5, Qt::Key_2, Qt::AltModifier | Qt::Key_O});
+    expectSaved(form, 52);
+    EXPECT_EQ(form.typed, QStringLiteral("52.000"));
+}
+
+// An entry the user returns to keeps what was typed: "5" typed, Esc asks whether to discard the
+// changes, No goes back, and "11" typed on makes 511 (not "5.000" shown again as the box took the
+// keys, and "5.00011" cut to 5.000 by OK); a selection in it stays selected, and a box of another
+// thread leaves it as typed too.
+TEST_F(WindowTest, AnEntryTheUserComesBackToAfterABoxKeepsWhatWasTyped)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
+    LinesForm form;
+    runLinesForm(form, false);
+    form.r.window->addEventFilter([](Window &w, const WindowEvent &) { return rt::mayLeaveForm(w); });
+    form.r.window->markUnchanged();
+    ASSERT_TRUE(frontWithFocusOn(frame, form.r, form.entry));
+    auto *edit = qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry));
+    ASSERT_EQ(edit->text(), QStringLiteral("12.000"));
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_5);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    EXPECT_EQ(box->text(), rt::leaveChangesText());
+    EXPECT_EQ(edit->text(), QStringLiteral("5"));
+    const auto answerNo = [&] {
+        rt::test::buttonIn(box, QStringLiteral("&No"))->click();
+        ASSERT_TRUE(pumpUntil([&] { return form.r.window->widget()->isEnabled(); }));
+        frame.widget()->activateWindow();   // as the window manager does once the box has gone
+        ASSERT_TRUE(pumpUntil([&] { return edit->hasFocus(); }));
+    };
+    answerNo();
+    QTest::keyClicks(edit, QStringLiteral("11"));
+    EXPECT_EQ(edit->text(), QStringLiteral("511"));
+
+    // Its selection too: "11" selected, Esc, No, and "9" takes its place.
+    QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+    answerNo();
+    QTest::keyClick(edit, Qt::Key_9);
+    EXPECT_EQ(edit->text(), QStringLiteral("59"));
+
+    // A box of another thread takes the keys (a user removed at another station) and gives them
+    // back: "3" typed on makes 593.
+    int told = 0;
+    ASSERT_TRUE(ProcedureThreads::start([&told] {
+        told = rt::message(QStringLiteral("Die gebruiker klerk is verwyder."), QStringLiteral("Aantekensekuriteit"),
+                           rt::MessageIcon::Exclamation);
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr && QApplication::activeWindow() == box; }));
+    EXPECT_EQ(edit->text(), QStringLiteral("59"));
+    box->buttons().first()->click();
+    ASSERT_TRUE(pumpUntil([&] { return told == 1; }));
+    frame.widget()->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return edit->hasFocus(); }));
+    QTest::keyClick(edit, Qt::Key_3);
+    EXPECT_EQ(edit->text(), QStringLiteral("593"));
+    QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
+    EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(593, 0));
 }
 
 // Alt with a letter that neither the window nor the frame's menus answer does nothing: it is
