@@ -250,12 +250,13 @@ TEST_F(InterruptedTest, SettlingABackupCutShortLeavesAnotherBackupsCopyOnTheSame
     EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".Rotation")).isEmpty());
 }
 
-// A restore finished when the set is next opened tells when its mark for the programs that hold
-// the set open could not be written, as a restore that ran whole does.
-TEST_F(InterruptedTest, ARestoreFinishedOnOpenThatCannotLeaveItsMarkSaysSo)
+// A restore taken up when the set is next opened whose mark for the programs that hold the set
+// open cannot be written is undone, as a restore that ran whole is: the set is as it was.
+TEST_F(InterruptedTest, ARestoreTakenUpOnOpenThatCannotLeaveItsMarkIsUndone)
 {
     FileOps ops;
     ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    deleteDeliveryNote("DN2");
     {
         StoppedHelper helper({dataSet(), QStringLiteral("restore"), generation(1), QStringLiteral("restore-journal")});
         ASSERT_EQ(helper.line(), QStringLiteral("AT restore-journal"));
@@ -263,11 +264,9 @@ TEST_F(InterruptedTest, ARestoreFinishedOnOpenThatCannotLeaveItsMarkSaysSo)
     // A folder where the mark goes: the mark's file cannot take its name.
     ASSERT_TRUE(QDir(dataSet()).mkpath(QStringLiteral("okaback.restored/in-the-way")));
     const QStringList told = openDataSet();
-    ASSERT_EQ(told.size(), 2) << told.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(told[0], programText(Text::RestoreFinishedOnOpen));
-    EXPECT_TRUE(told[1].startsWith(QStringLiteral("The restore's mark for Orva could not be written (%1")
-                                       .arg(QDir(dataSet()).filePath(QStringLiteral("okaback.restored")))))
-        << told[1].toStdString();
+    EXPECT_EQ(told, QStringList{programText(Text::RestoreUndoneOnOpen)});
+    EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
+    EXPECT_FALSE(QFileInfo::exists(QDir(dataSet()).filePath(QStringLiteral("okaback.restore"))));
 }
 
 // Files named as a killed writer's temporaries: the program's own, ".<name>.orvatmp-XXXXXX",

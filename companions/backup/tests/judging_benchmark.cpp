@@ -17,7 +17,7 @@
 
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
-#include "companions/backup/restoreschema.h"
+#include "companions/backup/archivejudging.h"
 #include "companions/backup/tests/hostilearchives.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
@@ -195,7 +195,12 @@ void judge(benchmark::State &state, const QString &archive, bool refused)
     state.counters["zip_bytes"] = double(QFileInfo(archive).size());
     for (auto _ : state) {
         resetPeak();
-        const QString problem = okaback::schemaProblemInArchive(archive, QStringLiteral("orva.vrx"), spill, true);
+        // As a restore judges it: what its directory and header tell, then its schema in place.
+        rt::zip::ArchiveReader reader(archive, okaback::maxArchiveEntries());
+        okaback::ArchiveFacts facts;
+        QString problem = reader.isOpen() ? okaback::archiveProblem(reader, &facts) : reader.openError();
+        if (problem.isEmpty())
+            problem = okaback::archiveDatabaseProblem(reader, facts, spill);
         state.counters["peak_MiB"] = peakMiB();
         if (problem.isEmpty() == refused) {
             state.SkipWithError(("unexpected: " + problem.left(300)).toUtf8().constData());
