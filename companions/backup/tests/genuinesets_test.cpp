@@ -1,0 +1,300 @@
+// Every backup the program makes is one its restore takes: data sets of the shapes the program
+// itself leaves (most of their records closed off, tables first used after the set grew, settings
+// files at their limit, other ".ini" files beside them) are backed up and restored equal, and
+// what the restore would refuse is never backed up.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "base/dictionary/agentfiles.h"
+#include "base/dictionary/farmfiles.h"
+#include "base/dictionary/keepingfiles.h"
+#include "base/dictionary/tests/largenote.h"
+#include "base/dictionary/tradefiles.h"
+#include "companions/backup/archivejudging.h"
+#include "companions/backup/backupfiles.h"
+#include "companions/backup/tests/datasetfixture.h"
+#include "companions/backup/tests/hostilearchives.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "runtime/zip/ziparchive.h"
+
+namespace {
+
+using namespace okaback;
+using okabacktest::readAll;
+using okabacktest::writeFile;
+
+// Every row of every table of the database at `path`, in the order of its rows, as one digest.
+QByteArray contentOf(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    QStringList tables;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        tables.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+    sqlite3_finalize(stmt);
+    for (const QString &table : std::as_const(tables)) {
+        digest.addData(table.toUtf8());
+        const QByteArray sql = "SELECT * FROM \"" + table.toUtf8() + "\" ORDER BY rowid";
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const int bytes = sqlite3_column_bytes(stmt, i);
+                digest.addData(QByteArrayView(static_cast<const char *>(sqlite3_column_blob(stmt, i)), bytes));
+                digest.addData(QByteArray::number(sqlite3_column_type(stmt, i)));
+            }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return digest.result().toHex();
+}
+
+// The database's header: its pages, and how many of them are free.
+std::pair<quint32, quint32> pagesOf(const QString &path)
+{
+    const QByteArray header = readAll(path).left(100);
+    auto number = [&header](int at) {
+        return quint32(quint8(header.at(at))) << 24 | quint32(quint8(header.at(at + 1))) << 16
+               | quint32(quint8(header.at(at + 2))) << 8 | quint8(header.at(at + 3));
+    };
+    return {number(28), number(36)};
+}
+
+// A delivery note of `lines` lines with a sales advice each, of figures a season gives, the lines
+// and advices added many at once as an import adds them.
+void writeSeason(qint64 lines)
+{
+    dicttest::writeLargeNote("SEASON", 0, [] {}, [](qint64) {});
+    rt::RecordFile &detail = ACCESS_MrDelND().file();
+    rt::RecordFile &advices = ACCESS_MrSAdv().file();
+    ASSERT_TRUE(ACCESS_MrDelND().open() && ACCESS_MrSAdv().open());
+    std::vector<unsigned char> lineRecords;
+    std::vector<unsigned char> adviceRecords;
+    for (qint64 l = 1; l <= lines; ++l) {
+        detail.clearBuffer();
+        advices.clearBuffer();
+        DELND().HAutoNumber = 1;
+        DELND().ItemAutoNumber = qint32(l);
+        DELND().QtyLoaded = double(l % 97);
+        DELND().QtySold = double(l % 89);
+        DELND().SalesIncome = double(l % 8191) / 4;
+        SADV().ItemAutoNumber = qint32(l);
+        SADV().SalesDate = 80001 + qint32(l % 365);
+        SADV().QtySold = double(l % 89);
+        SADV().PriceSold = double(l % 127);
+        SADV().SalesIncome = double(l % 8191) / 4;
+        lineRecords.insert(lineRecords.end(), detail.buffer(), detail.buffer() + sizeof(MrDelNDRecord));
+        adviceRecords.insert(adviceRecords.end(), advices.buffer(), advices.buffer() + sizeof(MrSAdvRecord));
+    }
+    rt::Transaction t;
+    ASSERT_TRUE(t.begin(5, {&detail, &advices}));
+    ASSERT_TRUE(detail.addRecords(lineRecords.data(), size_t(lines))) << detail.errorText().toStdString();
+    ASSERT_TRUE(advices.addRecords(adviceRecords.data(), size_t(lines))) << advices.errorText().toStdString();
+    ASSERT_TRUE(t.commit());
+    ACCESS_MrSAdv().close();
+    ACCESS_MrDelND().close();
+}
+
+// Takes all but every `kept`-th record of `file` out, in the caller's transaction: the file
+// is emptied and the records kept added again, as a close-off leaves the few of a season that
+// stay. The pages freed are zeros.
+void closeOff(rt::FileManager &manager, size_t recordSize, int kept)
+{
+    rt::RecordFile &file = manager.file();
+    std::vector<unsigned char> stays;
+    file.set(-1);
+    for (qint64 n = 0; file.next(); ++n)
+        if (n % kept == 0) {
+            const unsigned char *record = file.buffer();
+            stays.insert(stays.end(), record, record + recordSize);
+        }
+    ASSERT_TRUE(file.empty()) << file.errorText().toStdString();
+    ASSERT_TRUE(file.addRecords(stays.data(), stays.size() / recordSize)) << file.errorText().toStdString();
+}
+
+// A shape of data set the program leaves: made in the fixture's set by `make`.
+struct Shape
+{
+    const char *name;
+    void (*make)(const QString &set);
+};
+
+class GenuineSetTest : public okabacktest::DataSetFixture, public ::testing::WithParamInterface<Shape>
+{
+protected:
+    QString database() const { return QDir(dataSet()).filePath(QStringLiteral("orva.vrx")); }
+};
+
+// A season of 200,000 lines, of which all but one in a hundred were closed off.
+void closedOffSeason(const QString &)
+{
+    okabacktest::DataSetFixture::deleteDeliveryNote("DN1");
+    okabacktest::DataSetFixture::deleteDeliveryNote("DN2");
+    writeSeason(200000);
+    for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+        ASSERT_TRUE(f->open());
+    {
+        rt::Transaction t;
+        ASSERT_TRUE(t.begin(5, {&ACCESS_MrDelND().file(), &ACCESS_MrSAdv().file()}));
+        closeOff(ACCESS_MrDelND(), sizeof(MrDelNDRecord), 100);
+        closeOff(ACCESS_MrSAdv(), sizeof(MrSAdvRecord), 100);
+        ASSERT_TRUE(t.commit());
+    }
+    for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+        f->close();
+}
+
+// Files first used once the set had grown: their tables, indexes and rows of the schema lie at
+// the end of the database.
+void filesFirstUsedLate(const QString &)
+{
+    okabacktest::DataSetFixture::deleteDeliveryNote("DN1");
+    okabacktest::DataSetFixture::deleteDeliveryNote("DN2");
+    writeSeason(20000);
+    for (rt::FileManager *file : {&ACCESS_MrFarm(), &ACCESS_MrAgent()}) {
+        ASSERT_TRUE(file->open());
+        file->close();
+    }
+    for (const rt::FileDecl *decl : zrv01::keepingFiles()) {
+        QByteArray buffer(int(decl->recordSize), '\0');
+        rt::RecordFile file(*decl, buffer.data());
+        ASSERT_TRUE(file.open()) << decl->label.toStdString();
+        file.close();
+    }
+}
+
+// A main settings file of the largest size the program reads of one.
+void settingsAtTheLimit(const QString &set)
+{
+    QByteArray settings = "[Main]\r\nXPos=1\r\n;";
+    settings += QByteArray(maxSettingsBytes() - settings.size() - 2, 'x') + "\r\n";
+    writeFile(QDir(set).filePath(QStringLiteral("orva.INI")), settings);
+}
+
+// Other ".ini" files beside the set's own, two named as settings files are only when letters
+// other than ASCII are folded (the Kelvin sign for "k", the long s for "s").
+void strayIniFiles(const QString &set)
+{
+    for (const QString &name : {QStringLiteral("notes.ini"), QStringLiteral("OkaBac\u212A.INI"), QStringLiteral("import\u017F.INI")})
+        writeFile(QDir(set).filePath(name), "[x]\r\ny=1\r\n");
+}
+
+// A set of each shape is backed up and restored equal, from the generation and from the drive's
+// copy, also where the whole set packs more than a hundred times tighter (its freed pages are
+// zeros) and where its schema lies at its end; the backup holds only the set's own settings files.
+TEST_P(GenuineSetTest, IsBackedUpAndRestoredEqual)
+{
+    GetParam().make(dataSet());
+    const auto [pages, free] = pagesOf(database());
+    if (GetParam().make == closedOffSeason) {
+        // A whole that the former rule took for no data set: over 64 MiB packed more than a
+        // hundred times tighter.
+        ASSERT_GT(qint64(pages) * 4096, qint64(64) << 20);
+        ASSERT_GT(free, pages / 100 * 97);
+    } else if (GetParam().make == filesFirstUsedLate) {
+        ASSERT_GT(okabacktest::rootPage(database(), "MRAGENT"), pages / 10 * 9);
+    }
+    const QByteArray content = contentOf(database());
+    const QByteArray settings = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.INI")));
+    FileOps ops;
+    const BackupResult backup = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
+    ASSERT_EQ(backup.outcome, BackupOutcome::Success) << backup.detail.toStdString();
+    QStringList names;
+    QString error;
+    ASSERT_TRUE(rt::zip::listArchive(generation(1), &names, &error)) << error.toStdString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Bramb.Ini"), QStringLiteral("orva.INI"), QStringLiteral("orva.vrx")}));
+    if (GetParam().make == closedOffSeason)
+        EXPECT_GT(QFileInfo(database()).size() / 100, QFileInfo(generation(1)).size());
+
+    addDeliveryNotes({"AFTER"});
+    writeFile(QDir(dataSet()).filePath(QStringLiteral("orva.INI")), "[Main]\r\nXPos=2\r\n");
+    for (const QString &archive : {generation(1), driveCopyPath(drive(), QStringLiteral("ZRV"))}) {
+        const RestoreResult restore = restoreBackup(archive, dataSet());
+        ASSERT_EQ(restore.outcome, RestoreOutcome::Success) << restore.detail.toStdString();
+        EXPECT_EQ(contentOf(database()), content);
+        EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("orva.INI"))), settings);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GenuineSetTest,
+                         ::testing::Values(Shape{"ClosedOff", closedOffSeason}, Shape{"SchemaAtTheEnd", filesFirstUsedLate},
+                                           Shape{"SettingsAtTheLimit", settingsAtTheLimit},
+                                           Shape{"StrayIniFiles", strayIniFiles}),
+                         [](const ::testing::TestParamInfo<Shape> &info) { return std::string(info.param.name); });
+
+class BackupRefusalTest : public okabacktest::DataSetFixture
+{
+};
+
+// What its restore would refuse, or what would restore as another set, is not backed up: a
+// settings file larger than the program reads of one, and the set's own settings file (which names
+// the version of its data) there but not to be read; the backup says why, naming the file, and
+// the generations and the copy on the drive are as they were.
+TEST_F(BackupRefusalTest, WhatTheRestoreWouldNotTakeIsNeverBackedUp)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    const QByteArray generationBefore = readAll(generation(1));
+    const QByteArray copyBefore = readAll(driveCopyPath(drive(), QStringLiteral("ZRV")));
+    const QString bramb = QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"));
+    const QString orva = QDir(dataSet()).filePath(QStringLiteral("orva.INI"));
+    const QByteArray ownSettings = readAll(bramb);
+    const QByteArray mainSettings = readAll(orva);
+    const struct
+    {
+        const char *what;
+        QString file;
+        std::function<void(const QString &)> make;
+        const char *why;
+    } cases[] = {
+        {"a settings file over the limit", orva,
+         [](const QString &path) { writeFile(path, QByteArray(maxSettingsBytes() + 1, ';')); }, "it holds more than 1 MB"},
+        {"its settings a pipe", bramb,
+         [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"its settings a link to a device", bramb, [](const QString &path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"its settings a folder", bramb, [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"its settings over the limit", bramb,
+         [](const QString &path) { writeFile(path, "[SPECS]\r\nVersion=6.0c\r\n" + QByteArray(maxSettingsBytes(), ';')); },
+         "it holds more than 1 MB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(c.file);
+        c.make(c.file);
+        const BackupResult result = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
+        EXPECT_EQ(result.outcome, BackupOutcome::Refused);
+        EXPECT_EQ(result.detail, QStringLiteral("The data set's settings file %1 cannot be read (%2), so the data set "
+                                                "cannot be backed up whole.")
+                                     .arg(c.file, QString::fromLatin1(c.why)));
+        EXPECT_EQ(readAll(generation(1)), generationBefore);
+        EXPECT_FALSE(QFileInfo::exists(generation(2)));
+        EXPECT_EQ(readAll(driveCopyPath(drive(), QStringLiteral("ZRV"))), copyBefore);
+        QDir(c.file).removeRecursively();
+        QFile::remove(c.file);
+        writeFile(bramb, ownSettings);
+        writeFile(orva, mainSettings);
+    }
+}
+
+} // namespace
