@@ -1,6 +1,7 @@
 // What a backup archive must be for a restore to take it; see archivejudging.h.
 #include "companions/backup/archivejudging.h"
 
+#include <cerrno>
 #include <limits>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "companions/conversion/layoutversions.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/language.h"
+#include "runtime/core/systemreason.h"
 #include "runtime/records/connection.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filedecl.h"
@@ -267,9 +269,10 @@ QString archiveDatabaseProblem(rt::zip::ArchiveReader &archive, const ArchiveFac
                               "sorg dat daar in die gids geskryf kan word, en probeer weer.")
             .arg(QDir::toNativeSeparators(judgingDir), archivePath, reason);
     };
+    reached("restore-judging");
     QTemporaryDir judging(QDir(judgingDir).filePath(QStringLiteral(".okaback-judging-XXXXXX")));
     if (!judging.isValid())
-        return noRoom(judging.errorString());
+        return noRoom(rt::systemReason(errno));
     rt::zip::EntryFailure failure = rt::zip::EntryFailure::None;
     const QString problem = schemaProblemInArchive(archive, facts.entries.at(facts.database).name, judging.path(),
                                                    facts.filledBound, facts.olderVersion(), &failure);

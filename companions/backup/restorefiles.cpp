@@ -472,9 +472,13 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
             .arg(QDir::toNativeSeparators(dataSetDir), reason);
     };
     QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-restore-XXXXXX")));
+    if (!staging.isValid()) {
+        result.detail = noRoom(rt::systemReason(errno));
+        return result;
+    }
     QTemporaryDir safetyDir(QDir(dataSetDir).filePath(QStringLiteral(".okaback-safety-XXXXXX")));
-    if (!staging.isValid() || !safetyDir.isValid()) {
-        result.detail = noRoom(staging.isValid() ? safetyDir.errorString() : staging.errorString());
+    if (!safetyDir.isValid()) {
+        result.detail = noRoom(rt::systemReason(errno));
         return result;
     }
     QStringList names;

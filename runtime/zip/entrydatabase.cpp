@@ -285,7 +285,7 @@ bool ArchiveReader::readEntryDatabase(const QString &name, const QString &spillD
     QTemporaryFile spill(QDir(spillDir).filePath(QStringLiteral("entry-XXXXXX")));
     if (!spill.open()) {
         *failure = EntryFailure::Room;
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(spillDir), systemReason(errno));
+        *error = systemReason(errno);
         return false;
     }
     EntrySource source;
@@ -317,8 +317,6 @@ bool ArchiveReader::readEntryDatabase(const QString &name, const QString &spillD
     case EntryFailure::None:
         break;
     case EntryFailure::Room:
-        *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(spill.fileName()), source.reason);
-        return false;
     case EntryFailure::Archive:
         *error = source.reason;
         return false;

@@ -98,7 +98,8 @@ public:
     // `maxFilledBytes` bytes that are not zeros are inflated (less than 0: no bound but the
     // size): past either, reads fail and so does this, `failure` saying which. A failure of kind
     // Archive or Connection names the archive and entry in `error`; Room gives the system's reason
-    // and the file; the bounds give no words, the caller tells them.
+    // alone (the temporary file is no business of the user's); the bounds give no words, the
+    // caller tells them.
     bool readEntryDatabase(const QString &name, const QString &spillDir, qint64 maxFilledBytes,
                            const std::function<void(sqlite3 *db)> &use, EntryFailure *failure, QString *error);
     // Unpacks every entry into the existing folder `targetDir`. Refuses the whole archive, before

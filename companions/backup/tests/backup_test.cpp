@@ -39,6 +39,8 @@
 #include "companions/backup/tests/datasetfixture.h"
 #include "companions/backup/tests/hostilearchives.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/language.h"
+#include "runtime/core/systemreason.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/filemanager.h"
@@ -702,6 +704,60 @@ TEST(RestoreTest, AnArchiveIsJudgedByItsDirectoryAndHeaderBeforeAnythingIsUnpack
         EXPECT_FALSE(unpacking.seen());
         EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("Bramb.Ini"))), "[SPECS]\r\nVersion=6.0c\r\n");
         EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("orva.vrx"))), QByteArray(1536 << 10, 'd'));
+        EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+// A restore that runs out of room while it judges the backup or while it unpacks it says so, in
+// the user's language: it never blames the archive, nor tells it in a library's words, and the
+// set is as it was.
+TEST(RestoreTest, ARestoreOutOfRoomSaysSoInTheUsersLanguage)
+{
+    rt::test::SmallFileSystem disk(4096);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString set = disk.file(QStringLiteral("DATA001"));
+    ASSERT_TRUE(QDir().mkpath(set));
+    const QString previous = QDir::currentPath();
+    const rt::test::OnExit back([previous] { QDir::setCurrent(previous); });
+    ASSERT_TRUE(QDir::setCurrent(set));
+    writeFile(QDir(set).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    for (rt::FileManager *file : {&ACCESS_MrDelNH(), &ACCESS_MrSpes()}) {
+        ASSERT_TRUE(file->open());
+        file->close();
+    }
+    rt::test::TempDir elsewhere;
+    const QString archive = elsewhere.file(QStringLiteral("backup.zip"));
+    QString error;
+    ASSERT_TRUE(packDataSet(set, archive, &error)) << error.toStdString();
+    const QByteArray database = readAll(QDir(set).filePath(QStringLiteral("orva.vrx")));
+    const struct
+    {
+        const char *step;
+        qint16 language;
+        QString says;
+    } cases[] = {
+        {"restore-judging", 1, QStringLiteral("There is no room in %1 to judge the backup %2 (%3): make room on its disk")},
+        {"restore-judging", 2, QStringLiteral("Daar is nie plek in %1 om die rugsteun %2 te beoordeel nie (%3): maak plek")},
+        {"restore-unpacking", 1, QStringLiteral("There is no room in %1 to unpack the backup (%3): nothing was restored and the "
+                                                "data set is as it was.")},
+        {"restore-unpacking", 2, QStringLiteral("Daar is nie plek in %1 om die rugsteun uit te pak nie (%3): niks is herstel "
+                                                "nie en die datastel is soos dit was.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " in language " + std::to_string(c.language));
+        const rt::test::Restore<qint16> language(rt::languageNumber(), c.language);
+        setStepHook([&](const char *step) {
+            if (std::strcmp(step, c.step) == 0)
+                disk.fill();
+        });
+        const rt::test::OnExit unhook([] { setStepHook({}); });
+        const RestoreResult result = restoreBackup(archive, set);
+        EXPECT_TRUE(QFile::remove(disk.file(QStringLiteral("filler"))));
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        const QString says = QString(c.says).replace(QStringLiteral("%3"), rt::systemReason(ENOSPC));
+        EXPECT_TRUE(result.detail.startsWith(says.arg(set).replace(QStringLiteral("%2"), archive))) << result.detail.toStdString();
+        EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("orva.vrx"))), database);
         EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
 }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/farmfiles.h"
@@ -30,6 +31,9 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
+#include "runtime/testsupport/restore.h"
+#include "runtime/testsupport/smallfilesystem.h"
+#include "runtime/testsupport/tempdir.h"
 #include "runtime/zip/ziparchive.h"
 
 namespace {
@@ -239,6 +243,60 @@ INSTANTIATE_TEST_SUITE_P(Shapes, GenuineSetTest,
                                            Shape{"SettingsAtTheLimit", settingsAtTheLimit},
                                            Shape{"StrayIniFiles", strayIniFiles}),
                          [](const ::testing::TestParamInfo<Shape> &info) { return std::string(info.param.name); });
+
+// The room a restore needs counts what it writes at once, the growth of the set's database to the
+// backup's size among it: a backup that would fill the disk on its way into a smaller set is
+// refused before anything is unpacked, and the set is as it was. Given that room, it is restored.
+TEST(RestoreRoomTest, TheGrowthOfTheSetsDatabaseIsCountedBeforeAnythingIsUnpacked)
+{
+    rt::test::SmallFileSystem disk(8192);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString previous = QDir::currentPath();
+    const rt::test::OnExit back([previous] { QDir::setCurrent(previous); });
+    // A backup of a set of some 3 MiB, made elsewhere.
+    rt::test::TempDir elsewhere;
+    const QString large = elsewhere.file(QStringLiteral("large"));
+    ASSERT_TRUE(QDir().mkpath(large));
+    ASSERT_TRUE(QDir::setCurrent(large));
+    writeFile(QDir(large).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    writeSeason(9000);
+    const QString archive = elsewhere.file(QStringLiteral("large.zip"));
+    QString error;
+    ASSERT_TRUE(packDataSet(large, archive, &error)) << error.toStdString();
+    const qint64 backupDatabase = QFileInfo(QDir(large).filePath(QStringLiteral("orva.vrx"))).size();
+    ASSERT_GT(backupDatabase, 3 << 20);
+    // A new set of a few pages on the small disk: the backup's database, its log and the unpacked
+    // copy fit beside it, but not with the set's database grown to the backup's size as well.
+    const QString set = disk.file(QStringLiteral("DATA001"));
+    ASSERT_TRUE(QDir().mkpath(set));
+    ASSERT_TRUE(QDir::setCurrent(set));
+    writeFile(QDir(set).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    for (rt::FileManager *file : {&ACCESS_MrDelNH(), &ACCESS_MrSpes()}) {
+        ASSERT_TRUE(file->open());
+        file->close();
+    }
+    const QString database = QDir(set).filePath(QStringLiteral("orva.vrx"));
+    const qint64 free = QStorageInfo(set).bytesAvailable();
+    ASSERT_LT(2 * backupDatabase + QFileInfo(database).size(), free);
+    ASSERT_GT(3 * backupDatabase, free);
+    const QByteArray before = readAll(database);
+    bool unpacked = false;
+    setStepHook([&unpacked](const char *step) { unpacked = unpacked || std::strcmp(step, "restore-unpacking") == 0; });
+    const rt::test::OnExit unhook([] { setStepHook({}); });
+    const RestoreResult refused = restoreBackup(archive, set);
+    EXPECT_EQ(refused.outcome, RestoreOutcome::Failed);
+    EXPECT_TRUE(refused.detail.contains(QStringLiteral("the disk is too full. It was not restored and the data set is as "
+                                                       "it was.")))
+        << refused.detail.toStdString();
+    EXPECT_FALSE(unpacked);
+    EXPECT_EQ(readAll(database), before);
+
+    ASSERT_TRUE(disk.grow(16384));
+    const RestoreResult restored = restoreBackup(archive, set);
+    EXPECT_EQ(restored.outcome, RestoreOutcome::Success) << restored.detail.toStdString();
+    EXPECT_EQ(contentOf(database), contentOf(QDir(large).filePath(QStringLiteral("orva.vrx"))));
+}
 
 class BackupRefusalTest : public okabacktest::DataSetFixture
 {
