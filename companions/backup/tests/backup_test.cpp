@@ -1182,7 +1182,8 @@ TEST_F(BackupTest, ABackupIsRestoredOnlyInALayoutThisProgramReadsOrConverts)
 // holds, and refused past it with the reason before anything is unpacked: a table of layouts
 // whose b-tree points at one page over and over (half a million rows of two), one of many rows,
 // a schema of many large views; the rows of a schema repeated, once or thousands of times; text
-// stored as UTF-16.
+// stored as UTF-16; a row behind pages of zeros its header counts in use, and one behind pages it
+// counts free that hold data.
 TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsUnpacked)
 {
     const QString base = m_dir.file(QStringLiteral("base.vrx"));
@@ -1249,6 +1250,18 @@ TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsU
     PageFile farHead(readAll(base));
     const qint64 farZeros = qint64(128) << 20;
     const QByteArray farTail = okabacktest::backwardsLayoutPages(farHead, rootPage(base, "OrvaLayouts"), 1, farZeros);
+    // Pages its header counts free, which the program's SQLite would have zeroed, holding data,
+    // with the one row of the table of layouts behind them: judging it would inflate them all.
+    const QByteArray freeButFilled = [&] {
+        PageFile head(readAll(base));
+        const quint32 filled = 2048;
+        const QByteArray tail = okabacktest::backwardsLayoutPages(head, rootPage(base, "OrvaLayouts"), 1,
+                                                                  qint64(filled) * head.pageSize());
+        QByteArray bytes = head.bytes();
+        for (int i = 0; i < 4; ++i)
+            bytes[36 + i] = char((filled >> (8 * (3 - i))) & 0xFF);
+        return bytes + QByteArray(qsizetype(filled) * head.pageSize(), 'x') + tail;
+    }();
     const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
     const struct
     {
@@ -1282,6 +1295,7 @@ TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsU
         {"a row behind pages of zeros", farHead.bytes(),
          QStringLiteral("its pages in use, %1 bytes, are packed into").arg(farHead.bytes().size() + farZeros + farTail.size()),
          farZeros, farTail},
+        {"free pages that hold data", freeButFilled, QStringLiteral("its pages hold more data than the")},
     };
     const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
     const QString archive = m_dir.file(QStringLiteral("hostile.zip"));
