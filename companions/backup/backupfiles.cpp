@@ -230,6 +230,15 @@ bool FileOps::remove(const QString &path, QString *reason)
 FolderLock::FolderLock(const QString &folder, const QString &name, int waitMs)
     : m_lock(std::make_unique<QLockFile>(QDir(trimmedRight(folder)).filePath(name)))
 {
+    // A lock that is there is read to see whether its holder lives: what is no small regular file
+    // under its name (a pipe, a device, a folder, a large file) is neither waited on nor read
+    // without end. The folder cannot hold the lock then.
+    const QString path = QDir(trimmedRight(folder)).filePath(name);
+    const rt::ReadRefusal refusal = rt::namedFileRefusal(path);
+    if ((refusal != rt::ReadRefusal::None && refusal != rt::ReadRefusal::Missing) || QFileInfo(path).size() > MaxLockBytes) {
+        m_lock.reset();
+        return;
+    }
     m_lock->setStaleLockTime(0);
     if (!(waitMs == Forever ? m_lock->lock() : m_lock->tryLock(waitMs))) {
         m_heldByAnother = m_lock->error() == QLockFile::LockFailedError;

@@ -57,7 +57,8 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
 QString noDataSetIn(const QString &dir);
 
 // Holds a lock file of a folder while it lives, against every other holder in this process or
-// another; a holder that was killed holds nothing.
+// another; a holder that was killed holds nothing. A folder whose lock file's name leads to no
+// small regular file cannot hold the lock.
 class FolderLock
 {
 public:
@@ -71,6 +72,8 @@ public:
     bool heldByAnother() const { return m_heldByAnother; }
 
 private:
+    // The most a lock file holds: its holder's process number, name and host.
+    static constexpr qint64 MaxLockBytes = 4096;
     std::unique_ptr<QLockFile> m_lock;
     bool m_heldByAnother = false;
 };

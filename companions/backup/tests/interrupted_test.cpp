@@ -274,13 +274,15 @@ TEST_F(InterruptedTest, ARestoreTakenUpOnOpenThatCannotLeaveItsMarkIsUndone)
 // A journal of a restore or of a backup's rotation, or a restore's stamp, that is there but is no
 // file to be read (a pipe, a link to a device, a folder, one larger than any journal) is never
 // waited on nor read without end, and never taken for one that is missing: the restore or the
-// backup it stands for is left, saying why, with the folders and safety copies it may name.
-TEST_F(InterruptedTest, AJournalOrStampThatIsNoFileIsToldAndKept)
+// backup it stands for is left, saying why, with the folders and safety copies it may name. A lock
+// file so is none the folder can hold.
+TEST_F(InterruptedTest, AJournalStampOrLockThatIsNoFileIsToldAndKept)
 {
     const QString restoreJournal = QDir(dataSet()).filePath(QStringLiteral("okaback.restore"));
     const QString rotationJournal = QDir(dataSet()).filePath(QStringLiteral("ZRV.Rotation"));
     const QString stamp = QDir(dataSet()).filePath(QStringLiteral("okaback.restored"));
     const QString safety = QDir(dataSet()).filePath(QStringLiteral(".okaback-safety-kept"));
+    const QString lock = QDir(dataSet()).filePath(QStringLiteral("okaback.lck"));
     const struct
     {
         const char *what;
@@ -323,6 +325,15 @@ TEST_F(InterruptedTest, AJournalOrStampThatIsNoFileIsToldAndKept)
         EXPECT_EQ(backup.detail, QStringLiteral("%1 cannot be read (%2)").arg(rotationJournal, QLatin1String(c.why)));
         EXPECT_EQ(readAll(safetyCopyPath(dataSet(), QStringLiteral("ZRV"), 1)), "the former generation 1");
         remove(rotationJournal);
+
+        // The set's lock: the folder cannot hold it, and nothing waits on it or reads it whole.
+        c.make(lock);
+        const DataSetLock held(dataSet());
+        EXPECT_FALSE(held.isLocked());
+        EXPECT_FALSE(held.heldByAnother());
+        EXPECT_NE(restoreBackup(generation(1), dataSet()).outcome, RestoreOutcome::Success);
+        EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+        remove(lock);
     }
 }
 
