@@ -76,7 +76,7 @@ constexpr TextEntry Texts[] = {
     {Text::ChooseFolderForRestore, "ChooseFolderForRestore",
      "\"Ext drive\" restores the backup of a drive or folder: choose it with Drive, or type it, then press Restore."},
     {Text::BackupRefused, "BackupRefused",
-     "The backup was not made: its restore would refuse it.|%1|The former backups are as they were."},
+     "The backup was not made.|%1|The former backups are as they were."},
     {Text::ClosesWhenDone, "ClosesWhenDone",
      "A backup or restore is still running and cannot be stopped halfway.|The program closes by itself as soon as it has ended."},
 };
