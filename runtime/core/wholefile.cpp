@@ -37,23 +37,6 @@ bool fail(QString *error, const QString &path, int number)
     return false;
 }
 
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // The program's temporaries: "." + the target's name + Mark + six letters or digits. Hidden and
 // marked as the program's, so that no user's own file is ever taken for one.
 const QLatin1StringView Mark(".orvatmp-");
@@ -393,7 +376,7 @@ QString readRefusalReason(const WholeFileRead &read, qint64 limit)
 
 bool replaceWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return replaceWith(path, error, [&](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); });
+    return replaceWith(path, error, [&](int fd) { return writeWhole(fd, bytes.constData(), bytes.size()); });
 }
 
 bool copyWholeFile(const QString &from, const QString &to, QString *error)
@@ -416,6 +399,23 @@ bool copyWholeFile(const QString &from, const QString &to, QString *error)
     return copied;
 }
 
+bool writeWhole(int fd, const char *data, qint64 size, qint64 offset)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = offset < 0 ? ::write(fd, data + done, size_t(size - done))
+                                     : ::pwrite(fd, data + done, size_t(size - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 int copyOpenFile(int in, int out, bool *readFailed)
 {
     if (readFailed)
@@ -432,7 +432,7 @@ int copyOpenFile(int in, int out, bool *readFailed)
         }
         if (n == 0)
             return 0;
-        if (!writeAll(out, buffer, n))
+        if (!writeWhole(out, buffer, n))
             return errno;
     }
 }

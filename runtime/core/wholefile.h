@@ -66,6 +66,11 @@ ORVA_RUNTIME_EXPORT QString readRefusalReason(const WholeFileRead &read, qint64 
 // Copies the file `from` over `to` the same way.
 [[nodiscard]] ORVA_RUNTIME_EXPORT bool copyWholeFile(const QString &from, const QString &to, QString *error = nullptr);
 
+// Writes all `size` bytes of `data` into the open file `fd` at `offset` (at its own offset when
+// `offset` is negative), every write checked. False with errno set when one failed (ENOSPC for a
+// write that wrote nothing); `fd` then holds part of it.
+[[nodiscard]] ORVA_RUNTIME_EXPORT bool writeWhole(int fd, const char *data, qint64 size, qint64 offset = -1);
+
 // Copies the rest of the open file `in` (from its offset) into the open file `out`, every read
 // and write checked. 0, or the errno of the read (`*readFailed` set) or the write that failed;
 // `out` then holds part of it.

@@ -22,6 +22,7 @@
 
 #include "runtime/core/language.h"
 #include "runtime/core/systemreason.h"
+#include "runtime/core/wholefile.h"
 #include "runtime/zip/ziparchive_p.h"
 
 namespace rt::zip {
@@ -93,25 +94,12 @@ struct EntrySource
                 return stop(EntryFailure::TooFilled);
             filledBudget -= filled;
             // Zeros are left as a hole, which the file's length covers.
-            if (filled > 0 && !writeAt(block.data(), n, inflated))
-                return false;
+            if (filled > 0 && !writeWhole(spill, block.data(), n, inflated))
+                return stop(EntryFailure::Room, systemReason(errno));
             inflated += n;
         }
         if (::ftruncate(spill, off_t(inflated)) != 0)
             return stop(EntryFailure::Room, systemReason(errno));
-        return true;
-    }
-
-    bool writeAt(const char *data, qint64 n, qint64 at)
-    {
-        for (qint64 done = 0; done < n;) {
-            const ssize_t w = ::pwrite(spill, data + done, size_t(n - done), off_t(at + done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return stop(EntryFailure::Room, systemReason(w == 0 ? ENOSPC : errno));
-            done += w;
-        }
         return true;
     }
 

@@ -158,23 +158,6 @@ bool readBlocks(const ArchiveReader::Private &d, zip_uint64_t index, Sink &&sink
     return true;
 }
 
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 bool allZeros(const char *data, qint64 size)
 {
     static const char zeros[4096] = {};
@@ -535,7 +518,7 @@ bool ArchiveReader::extract(const QString &targetDir, QStringList *names, QStrin
                     return false;
                 }
                 // Pages of zeros (the free pages of a database) are left as holes of the file.
-                if (allZeros(data, n) ? ::lseek(out, off_t(n), SEEK_CUR) >= 0 : writeAll(out, data, n))
+                if (allZeros(data, n) || writeWhole(out, data, n, unpacked - n))
                     return true;
                 if (writeError)
                     *writeError = errno;

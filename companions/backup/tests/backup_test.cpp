@@ -38,6 +38,7 @@
 #include "companions/backup/okabackwindows.h"
 #include "companions/backup/tests/datasetfixture.h"
 #include "companions/backup/tests/hostilearchives.h"
+#include "companions/backup/tests/setshapes.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/language.h"
 #include "runtime/core/systemreason.h"
@@ -1026,16 +1027,7 @@ TEST_F(BackupTest, ABackupsDatabaseWithWhatThisProgramDoesNotMakeIsRefusedNaming
 // program's own keeping files beside its record files: its backup restores as any other.
 TEST_F(BackupTest, ASetThatImportedAndExportedRestoresItsOwnBackup)
 {
-    for (rt::FileManager *file : {&ACCESS_MrFarm(), &ACCESS_MrAgent()}) {
-        ASSERT_TRUE(file->open());
-        file->close();
-    }
-    for (const rt::FileDecl *decl : zrv01::keepingFiles()) {
-        QByteArray buffer(int(decl->recordSize), '\0');
-        rt::RecordFile file(*decl, buffer.data());
-        ASSERT_TRUE(file.open()) << decl->label.toStdString();
-        file.close();
-    }
+    ASSERT_TRUE(okabacktest::openFilesFirstUsedLate());
     const QString base = m_dir.file(QStringLiteral("base.vrx"));
     (void)changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), base, "SELECT 1");
     const QString archive = m_dir.file(QStringLiteral("own.zip"));

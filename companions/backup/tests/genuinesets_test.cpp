@@ -19,15 +19,13 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-#include "base/dictionary/agentfiles.h"
-#include "base/dictionary/farmfiles.h"
-#include "base/dictionary/keepingfiles.h"
 #include "base/dictionary/tests/largenote.h"
 #include "base/dictionary/tradefiles.h"
 #include "companions/backup/archivejudging.h"
 #include "companions/backup/backupfiles.h"
 #include "companions/backup/tests/datasetfixture.h"
 #include "companions/backup/tests/hostilearchives.h"
+#include "companions/backup/tests/setshapes.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
@@ -81,56 +79,10 @@ std::pair<quint32, quint32> pagesOf(const QString &path)
     return {number(28), number(36)};
 }
 
-// A delivery note of `lines` lines with a sales advice each, of figures a season gives, the lines
-// and advices added many at once as an import adds them.
+// A delivery note of `lines` lines with a sales advice each, of figures a season gives.
 void writeSeason(qint64 lines)
 {
-    dicttest::writeLargeNote("SEASON", 0, [] {}, [](qint64) {});
-    rt::RecordFile &detail = ACCESS_MrDelND().file();
-    rt::RecordFile &advices = ACCESS_MrSAdv().file();
-    ASSERT_TRUE(ACCESS_MrDelND().open() && ACCESS_MrSAdv().open());
-    std::vector<unsigned char> lineRecords;
-    std::vector<unsigned char> adviceRecords;
-    for (qint64 l = 1; l <= lines; ++l) {
-        detail.clearBuffer();
-        advices.clearBuffer();
-        DELND().HAutoNumber = 1;
-        DELND().ItemAutoNumber = qint32(l);
-        DELND().QtyLoaded = double(l % 97);
-        DELND().QtySold = double(l % 89);
-        DELND().SalesIncome = double(l % 8191) / 4;
-        SADV().ItemAutoNumber = qint32(l);
-        SADV().SalesDate = 80001 + qint32(l % 365);
-        SADV().QtySold = double(l % 89);
-        SADV().PriceSold = double(l % 127);
-        SADV().SalesIncome = double(l % 8191) / 4;
-        lineRecords.insert(lineRecords.end(), detail.buffer(), detail.buffer() + sizeof(MrDelNDRecord));
-        adviceRecords.insert(adviceRecords.end(), advices.buffer(), advices.buffer() + sizeof(MrSAdvRecord));
-    }
-    rt::Transaction t;
-    ASSERT_TRUE(t.begin(5, {&detail, &advices}));
-    ASSERT_TRUE(detail.addRecords(lineRecords.data(), size_t(lines))) << detail.errorText().toStdString();
-    ASSERT_TRUE(advices.addRecords(adviceRecords.data(), size_t(lines))) << advices.errorText().toStdString();
-    ASSERT_TRUE(t.commit());
-    ACCESS_MrSAdv().close();
-    ACCESS_MrDelND().close();
-}
-
-// Takes all but every `kept`-th record of `file` out, in the caller's transaction: the file
-// is emptied and the records kept added again, as a close-off leaves the few of a season that
-// stay. The pages freed are zeros.
-void closeOff(rt::FileManager &manager, size_t recordSize, int kept)
-{
-    rt::RecordFile &file = manager.file();
-    std::vector<unsigned char> stays;
-    file.set(-1);
-    for (qint64 n = 0; file.next(); ++n)
-        if (n % kept == 0) {
-            const unsigned char *record = file.buffer();
-            stays.insert(stays.end(), record, record + recordSize);
-        }
-    ASSERT_TRUE(file.empty()) << file.errorText().toStdString();
-    ASSERT_TRUE(file.addRecords(stays.data(), stays.size() / recordSize)) << file.errorText().toStdString();
+    dicttest::writeLargeNote("SEASON", lines, [] {}, okabacktest::seasonFigures);
 }
 
 // A shape of data set the program leaves: made in the fixture's set by `make`.
@@ -157,8 +109,8 @@ void closedOffSeason(const QString &)
     {
         rt::Transaction t;
         ASSERT_TRUE(t.begin(5, {&ACCESS_MrDelND().file(), &ACCESS_MrSAdv().file()}));
-        closeOff(ACCESS_MrDelND(), sizeof(MrDelNDRecord), 100);
-        closeOff(ACCESS_MrSAdv(), sizeof(MrSAdvRecord), 100);
+        ASSERT_TRUE(okabacktest::closeOff(ACCESS_MrDelND().file(), 100));
+        ASSERT_TRUE(okabacktest::closeOff(ACCESS_MrSAdv().file(), 100));
         ASSERT_TRUE(t.commit());
     }
     for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrSAdv()})
@@ -172,16 +124,7 @@ void filesFirstUsedLate(const QString &)
     okabacktest::DataSetFixture::deleteDeliveryNote("DN1");
     okabacktest::DataSetFixture::deleteDeliveryNote("DN2");
     writeSeason(20000);
-    for (rt::FileManager *file : {&ACCESS_MrFarm(), &ACCESS_MrAgent()}) {
-        ASSERT_TRUE(file->open());
-        file->close();
-    }
-    for (const rt::FileDecl *decl : zrv01::keepingFiles()) {
-        QByteArray buffer(int(decl->recordSize), '\0');
-        rt::RecordFile file(*decl, buffer.data());
-        ASSERT_TRUE(file.open()) << decl->label.toStdString();
-        file.close();
-    }
+    ASSERT_TRUE(okabacktest::openFilesFirstUsedLate());
 }
 
 // A main settings file of the largest size the program reads of one.
@@ -225,8 +168,9 @@ TEST_P(GenuineSetTest, IsBackedUpAndRestoredEqual)
     ASSERT_TRUE(rt::zip::listArchive(generation(1), &names, &error)) << error.toStdString();
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Bramb.Ini"), QStringLiteral("orva.INI"), QStringLiteral("orva.vrx")}));
-    if (GetParam().make == closedOffSeason)
+    if (GetParam().make == closedOffSeason) {
         EXPECT_GT(QFileInfo(database()).size() / 100, QFileInfo(generation(1)).size());
+    }
 
     addDeliveryNotes({"AFTER"});
     writeFile(QDir(dataSet()).filePath(QStringLiteral("orva.INI")), "[Main]\r\nXPos=2\r\n");

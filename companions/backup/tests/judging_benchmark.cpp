@@ -23,14 +23,12 @@
 #include <QTemporaryDir>
 
 #include "base/dictionary/systemfiles.h"
-#include "base/dictionary/agentfiles.h"
-#include "base/dictionary/farmfiles.h"
-#include "base/dictionary/keepingfiles.h"
 #include "base/dictionary/tradefiles.h"
 #include "companions/backup/archivejudging.h"
 #include "base/dictionary/tests/largenote.h"
 #include "companions/backup/backupfiles.h"
 #include "companions/backup/tests/hostilearchives.h"
+#include "companions/backup/tests/setshapes.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/layoutupgrade.h"
@@ -195,15 +193,7 @@ QString genuineBackup(const QString &name, qint64 lines, int kept, bool lateFile
     if (!ini.open(QIODevice::WriteOnly) || ini.write("[SPECS]\r\nVersion=6.0c\r\n") < 0)
         qFatal("cannot write the settings");
     ini.close();
-    dicttest::writeLargeNote("SEASON", lines, [] {}, [](qint64 l) {
-        DELND().QtyLoaded = double(l % 97);
-        DELND().QtySold = double(l % 89);
-        DELND().SalesIncome = double(l % 8191) / 4;
-        SADV().SalesDate = 80001 + qint32(l % 365);
-        SADV().QtySold = double(l % 89);
-        SADV().PriceSold = double(l % 127);
-        SADV().SalesIncome = double(l % 8191) / 4;
-    });
+    dicttest::writeLargeNote("SEASON", lines, [] {}, okabacktest::seasonFigures);
     if (kept > 1) {
         rt::FileManager *files[] = {&ACCESS_MrDelND(), &ACCESS_MrSAdv()};
         for (rt::FileManager *f : files)
@@ -212,36 +202,16 @@ QString genuineBackup(const QString &name, qint64 lines, int kept, bool lateFile
         rt::Transaction t;
         if (!t.begin(5, {&files[0]->file(), &files[1]->file()}))
             qFatal("no transaction");
-        for (rt::FileManager *f : files) {
-            rt::RecordFile &records = f->file();
-            const size_t size = records.decl().recordSize;
-            std::vector<unsigned char> stays;
-            records.set(-1);
-            for (qint64 n = 0; records.next(); ++n)
-                if (n % kept == 0)
-                    stays.insert(stays.end(), records.buffer(), records.buffer() + size);
-            if (!records.empty() || !records.addRecords(stays.data(), stays.size() / size))
+        for (rt::FileManager *f : files)
+            if (!okabacktest::closeOff(f->file(), kept))
                 qFatal("cannot close off");
-        }
         if (!t.commit())
             qFatal("cannot commit");
         for (rt::FileManager *f : files)
             f->close();
     }
-    if (lateFiles) {
-        for (rt::FileManager *f : {&ACCESS_MrFarm(), &ACCESS_MrAgent()}) {
-            if (!f->open())
-                qFatal("cannot open a file");
-            f->close();
-        }
-        for (const rt::FileDecl *decl : zrv01::keepingFiles()) {
-            QByteArray buffer(int(decl->recordSize), '\0');
-            rt::RecordFile keeping(*decl, buffer.data());
-            if (!keeping.open())
-                qFatal("cannot open a keeping file");
-            keeping.close();
-        }
-    }
+    if (lateFiles && !okabacktest::openFilesFirstUsedLate())
+        qFatal("cannot open the files first used late");
     const QString archive = file(name + QStringLiteral(".zip"));
     QString error;
     if (!okaback::packDataSet(set, archive, &error))
