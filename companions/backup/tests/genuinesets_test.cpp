@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,11 @@ struct Shape
     const char *name;
     void (*make)(const QString &set);
 };
+
+void PrintTo(const Shape &shape, std::ostream *out)
+{
+    *out << shape.name;
+}
 
 class GenuineSetTest : public okabacktest::DataSetFixture, public ::testing::WithParamInterface<Shape>
 {
