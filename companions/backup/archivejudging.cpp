@@ -269,7 +269,7 @@ QString archiveDatabaseProblem(rt::zip::ArchiveReader &archive, const ArchiveFac
                               "sorg dat daar in die gids geskryf kan word, en probeer weer.")
             .arg(QDir::toNativeSeparators(judgingDir), archivePath, reason);
     };
-    reached("restore-judging");
+    reached("archive-judging");
     QTemporaryDir judging(QDir(judgingDir).filePath(QStringLiteral(".okaback-judging-XXXXXX")));
     if (!judging.isValid())
         return noRoom(rt::systemReason(errno));

@@ -738,8 +738,8 @@ TEST(RestoreTest, ARestoreOutOfRoomSaysSoInTheUsersLanguage)
         qint16 language;
         QString says;
     } cases[] = {
-        {"restore-judging", 1, QStringLiteral("There is no room in %1 to judge the backup %2 (%3): make room on its disk")},
-        {"restore-judging", 2, QStringLiteral("Daar is nie plek in %1 om die rugsteun %2 te beoordeel nie (%3): maak plek")},
+        {"archive-judging", 1, QStringLiteral("There is no room in %1 to judge the backup %2 (%3): make room on its disk")},
+        {"archive-judging", 2, QStringLiteral("Daar is nie plek in %1 om die rugsteun %2 te beoordeel nie (%3): maak plek")},
         {"restore-unpacking", 1, QStringLiteral("There is no room in %1 to unpack the backup (%3): nothing was restored and the "
                                                 "data set is as it was.")},
         {"restore-unpacking", 2, QStringLiteral("Daar is nie plek in %1 om die rugsteun uit te pak nie (%3): niks is herstel "
