@@ -49,14 +49,6 @@ bool tellRecovery(const okaback::Recovery &recovery, const QString &dir)
         text = inLanguage("A restore of the data set %1 was cut short. It has now been finished: the data set holds the backup.",
                          "'n Herstel van die datastel %1 is onderbreek. Dit is nou voltooi: die datastel bevat die rugsteun.")
                    .arg(rt::messageLiteral(dir));
-        // Programs that hold the set open elsewhere learn of the restore by its mark only.
-        if (!recovery.stampProblem.isEmpty())
-            text += QLatin1Char('|')
-                    + inLanguage("The restore's mark for Orva could not be written (%1). Close every Orva window that "
-                                 "shows this data set and open them again.",
-                                 "Die herstel se merk vir Orva kon nie geskryf word nie (%1). Maak elke Orva-venster "
-                                 "wat hierdie datastel wys toe en maak hulle weer oop.")
-                          .arg(rt::messageLiteral(recovery.stampProblem));
         break;
     case okaback::Interrupted::RestoreUndone:
         text = inLanguage("A restore of the data set %1 was cut short and could not be finished. The data set is as it was "
@@ -148,6 +140,28 @@ bool refusedAsDamaged(const QString &dir)
                         "Herstel die datastel met die rugsteunprogram uit een van sy rugsteune:|%2")
                   .arg(rt::messageLiteral(QDir::toNativeSeparators(database)), backups.join(QLatin1Char('|')));
     rt::message(text, inLanguage("Damaged Data Set", "Beskadigde Datastel"), rt::MessageIcon::Hand);
+    return true;
+}
+
+// A set whose own settings file is there but cannot be read (a pipe, a device, a folder, a file
+// of the system, one too large, one this account may not read) is not opened: read as missing,
+// its version would be the first, and the conversion would run at every open, with the repairs
+// meant for the data of old versions. Told, naming the file; nothing of the set is written.
+bool refusedAsUnreadable(const QString &dir)
+{
+    const rt::IniFile settings(dataSetSettingsFile(dir));
+    const QString why = settings.unreadable();
+    if (why.isEmpty())
+        return false;
+    rt::message(inLanguage("The data set's settings file %1 cannot be read (%2). The data set %3 was not opened, and "
+                           "nothing of it was converted or written.|See that the file is the data set's settings file and "
+                           "that it may be read, then choose the data set again.",
+                           "Die datastel se instellingslêer %1 kan nie gelees word nie (%2). Die datastel %3 is nie "
+                           "oopgemaak nie, en niks daarvan is omgeskakel of geskryf nie.|Sorg dat die lêer die datastel se "
+                           "instellingslêer is en dat dit gelees kan word, en kies dan die datastel weer.")
+                    .arg(rt::messageLiteral(QDir::toNativeSeparators(settings.path())), rt::messageLiteral(why),
+                         rt::messageLiteral(dir)),
+                inLanguage("Data Sets", "Datastelle"), rt::MessageIcon::Hand);
     return true;
 }
 
@@ -249,7 +263,7 @@ bool UseDataSet()
     // A set that has neither data nor a stored version is new; looked at before anything of the
     // set is opened or written.
     const bool fresh = !hasDataSetVersion(dir) && !QFileInfo::exists(QDir(dir).filePath(rt::dataSetDatabaseName()));
-    if (!tellRecovery(recovery, dir))
+    if (!tellRecovery(recovery, dir) || refusedAsUnreadable(dir))
         return false;
     // A set last used by a newer version of the program may hold what this one does not know:
     // converting it "back" would lose that, so it is left as it is, before anything of it is

@@ -16,12 +16,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
+#include "companions/backup/archivejudging.h"
 #include "companions/backup/backupjournal.h"
 #include "companions/backup/backupsteps.h"
 #include "runtime/core/daynumber.h"
@@ -46,16 +48,38 @@ QString trimmedRight(QString text)
     return text;
 }
 
-bool isDataSetSettingsFile(const QString &name)
+bool sameName(QStringView a, QStringView b)
+{
+    return nameKey(a) == nameKey(b);
+}
+
+QString nameKey(QStringView name)
+{
+    QString key = name.toString();
+    for (QChar &c : key)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return key;
+}
+
+const QStringList &settingsFileNames()
 {
     // The set's own settings, the main program's window positions (and each library's before its
     // start), what the imports remember of the files they staged, and the window positions of
     // the conversion and of this program: every settings file the programs keep in a set's folder.
-    static const char *const names[] = {"Bramb.Ini",  "orva.INI",  "OkaBack.INI", "orvaconv.INI", "imports.INI",
-                                        "zrv01.INI",  "zrv02.INI", "zrv03.INI",   "zrv04.INI",    "zrv05.INI",
-                                        "zrv06.INI",  "zrv1a.INI"};
-    return std::any_of(std::begin(names), std::end(names),
-                       [&name](const char *own) { return name.compare(QLatin1String(own), Qt::CaseInsensitive) == 0; });
+    static const QStringList names{QStringLiteral("Bramb.Ini"),    QStringLiteral("orva.INI"),
+                                   QStringLiteral("OkaBack.INI"),  QStringLiteral("orvaconv.INI"),
+                                   QStringLiteral("imports.INI"),  QStringLiteral("zrv01.INI"),
+                                   QStringLiteral("zrv02.INI"),    QStringLiteral("zrv03.INI"),
+                                   QStringLiteral("zrv04.INI"),    QStringLiteral("zrv05.INI"),
+                                   QStringLiteral("zrv06.INI"),    QStringLiteral("zrv1a.INI")};
+    return names;
+}
+
+bool isDataSetSettingsFile(const QString &name)
+{
+    return std::any_of(settingsFileNames().begin(), settingsFileNames().end(),
+                       [&name](const QString &own) { return sameName(name, own); });
 }
 
 QStringList settingsFilesIn(const QString &dir)
@@ -64,9 +88,12 @@ QStringList settingsFilesIn(const QString &dir)
     const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     // Only regular files: a name that leads to a pipe or a device holds no settings, and reading
     // it could wait for ever.
+    QSet<QString> keys;
     for (const QFileInfo &f : files)
-        if (f.isFile() && isDataSetSettingsFile(f.fileName()) && !names.contains(f.fileName(), Qt::CaseInsensitive))
+        if (f.isFile() && isDataSetSettingsFile(f.fileName()) && !keys.contains(nameKey(f.fileName()))) {
+            keys.insert(nameKey(f.fileName()));
             names.append(f.fileName());
+        }
     return names;
 }
 
@@ -110,7 +137,7 @@ QString existingSpelling(const QString &dir, const QString &name)
 {
     const QStringList entries = QDir(dir).entryList(QDir::Files);
     for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(e, name))
             return QDir(dir).filePath(e);
     return QDir(dir).filePath(name);
 }
@@ -203,6 +230,15 @@ bool FileOps::remove(const QString &path, QString *reason)
 FolderLock::FolderLock(const QString &folder, const QString &name, int waitMs)
     : m_lock(std::make_unique<QLockFile>(QDir(trimmedRight(folder)).filePath(name)))
 {
+    // A lock that is there is read to see whether its holder lives: what is no small regular file
+    // under its name (a pipe, a device, a folder, a large file) is neither waited on nor read
+    // without end. The folder cannot hold the lock then.
+    const QString path = QDir(trimmedRight(folder)).filePath(name);
+    const rt::ReadRefusal refusal = rt::namedFileRefusal(path);
+    if ((refusal != rt::ReadRefusal::None && refusal != rt::ReadRefusal::Missing) || QFileInfo(path).size() > MaxLockBytes) {
+        m_lock.reset();
+        return;
+    }
     m_lock->setStaleLockTime(0);
     if (!(waitMs == Forever ? m_lock->lock() : m_lock->tryLock(waitMs))) {
         m_heldByAnother = m_lock->error() == QLockFile::LockFailedError;
@@ -256,6 +292,23 @@ std::vector<std::unique_ptr<GenerationsLock>> takeBackupFolders(const QString &d
 
 // ---- packing ----------------------------------------------------------------------------------
 
+namespace {
+
+// A settings file of the set that is there but cannot be read refuses the backup, naming it.
+bool unreadableSettings(const QString &path, const rt::WholeFileRead &read, QString *error, bool *refused)
+{
+    *error = rt::inLanguage("The data set's settings file %1 cannot be read (%2), so the data set cannot be backed up "
+                            "whole.",
+                            "Die datastel se instellingslêer %1 kan nie gelees word nie (%2), dus kan die datastel nie "
+                            "heel gerugsteun word nie.")
+                 .arg(QDir::toNativeSeparators(path), rt::readRefusalReason(read, maxSettingsBytes()));
+    if (refused)
+        *refused = true;
+    return false;
+}
+
+} // namespace
+
 QString noDataSetIn(const QString &dir)
 {
     if (QFileInfo(databaseIn(dir)).isFile())
@@ -265,8 +318,10 @@ QString noDataSetIn(const QString &dir)
         .arg(QDir::toNativeSeparators(dir), rt::dataSetDatabaseName());
 }
 
-bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error)
+bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error, bool *refused)
 {
+    if (refused)
+        *refused = false;
     QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-XXXXXX")));
     if (!staging.isValid()) {
         *error = rt::inLanguage("There is no room in %1 for a snapshot of the data set",
@@ -282,6 +337,25 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
         *error = noDataSetIn(dataSetDir);
         return false;
     }
+    // The settings files are read once, as the programs read a settings file, and packed as read.
+    // One that is there but cannot be read is no file missing: the set's "Bramb.Ini" names the
+    // version of its data, and a backup without it would restore as a set of the first version,
+    // which the conversion would "repair". Only a name that leads to no file (a pipe, a device) is
+    // no file of the set.
+    const rt::WholeFileRead ownSettings = rt::readWholeFile(existingSpelling(dataSetDir, QStringLiteral("Bramb.Ini")),
+                                                            maxSettingsBytes());
+    std::vector<rt::zip::ArchiveEntry> entries;
+    for (const QString &name : settingsFilesIn(dataSetDir)) {
+        const QString path = QDir(dataSetDir).filePath(name);
+        rt::WholeFileRead read = sameName(name, u"Bramb.Ini") ? ownSettings : rt::readWholeFile(path, maxSettingsBytes());
+        if (read.ok())
+            entries.push_back({name, QString(), std::move(read.bytes)});
+        else if (read.refusal != rt::ReadRefusal::Missing && read.refusal != rt::ReadRefusal::NotAFile
+                 && read.refusal != rt::ReadRefusal::SystemFile)
+            return unreadableSettings(path, read, error, refused);
+    }
+    if (!ownSettings.ok() && ownSettings.refusal != rt::ReadRefusal::Missing)
+        return unreadableSettings(existingSpelling(dataSetDir, QStringLiteral("Bramb.Ini")), ownSettings, error, refused);
     const QString snapshot = staging.filePath(rt::dataSetDatabaseName());
     if (!rt::snapshotDatabase(database, snapshot, error)) {
         if (heldByAnother(*error))
@@ -293,10 +367,24 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
                          .arg(QDir::toNativeSeparators(database));
         return false;
     }
-    std::vector<rt::zip::ArchiveEntry> entries{{rt::dataSetDatabaseName(), snapshot}};
-    for (const QString &name : settingsFilesIn(dataSetDir))
-        entries.push_back({name, QDir(dataSetDir).filePath(name)});
-    return rt::zip::writeArchive(archivePath, entries, error) && rt::zip::testArchive(archivePath, error);
+    entries.insert(entries.begin(), {rt::dataSetDatabaseName(), snapshot, std::nullopt});
+    if (!rt::zip::writeArchive(archivePath, entries, error) || !rt::zip::testArchive(archivePath, error))
+        return false;
+    // The archive is judged as its restore will judge it: a backup the restore would refuse is
+    // never said to be made.
+    rt::zip::ArchiveReader archive(archivePath, maxArchiveEntries());
+    ArchiveFacts facts;
+    QString problem = archive.isOpen() ? archiveProblem(archive, &facts) : archive.openError() + QLatin1Char('.');
+    if (problem.isEmpty())
+        problem = archiveDatabaseProblem(archive, facts, dataSetDir);
+    if (problem.isEmpty())
+        problem = unpackedDatabaseProblem(archivePath, snapshot, facts.olderVersion());
+    if (problem.isEmpty())
+        return true;
+    *error = problem;
+    if (refused)
+        *refused = true;
+    return false;
 }
 
 // ---- making a backup --------------------------------------------------------------------------
@@ -336,7 +424,15 @@ Interrupted steps::settleRotation(const QString &dataDir, const QString &baseNam
     FileOps ops;
     const QString journalPath = backupJournalPath(dataDir, baseName);
     const QString newGeneration = generationPath(dataDir, baseName, 1) + QStringLiteral(".new");
-    const std::optional<Journal> journal = Journal::read(journalPath);
+    // A journal that is there but cannot be read is no journal missing: the safety copies it
+    // names may be the only copies of the former backups.
+    QString unreadable;
+    const std::optional<Journal> journal = Journal::read(journalPath, &unreadable);
+    if (!unreadable.isEmpty()) {
+        *detail = rt::inLanguage("%1 cannot be read (%2)", "%1 kan nie gelees word nie (%2)")
+                      .arg(QDir::toNativeSeparators(journalPath), unreadable);
+        return Interrupted::BackupLeft;
+    }
     const QString phase = journal ? journal->value(QStringLiteral("phase")) : QString();
     QString driveCopy = journal ? journal->value(QStringLiteral("drive-copy")) : QString();
     // The copy's folder may be where another backup writes its copy now, under the same names:
@@ -473,9 +569,9 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
     };
     // 1. The new archive, packed under a temporary name and tested, and its copy for the drive or
     // folder, tested there.
-    if (!packDataSet(dataSetDir, newGeneration, &result.detail)) {
+    if (bool refused = false; !packDataSet(dataSetDir, newGeneration, &result.detail, &refused)) {
         (void)ops.remove(newGeneration + QStringLiteral(".part"));
-        return abandon(BackupOutcome::HardDiskFailed);
+        return abandon(refused ? BackupOutcome::Refused : BackupOutcome::HardDiskFailed);
     }
     QString reason;
     if (!ops.copy(newGeneration, newDriveCopy, &reason)) {

@@ -47,15 +47,19 @@ public:
 // the settings files the programs keep in its folder, by their names in any case ("Bramb.Ini",
 // "orva.INI", each library's, the imports', the conversion's and this program's); any other
 // ".ini" there is left out. Packs them into `archivePath` and tests the archive.
-// A folder without the record database holds no data set and is not packed.
-bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error);
+// A folder without the record database holds no data set and is not packed. The archive is then
+// judged as a restore judges it (see archivejudging.h): what the restore would refuse, or a
+// settings file of the set that is there but cannot be read, is refused (`refused` set) with the
+// reason in `error`.
+bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error, bool *refused = nullptr);
 
 // Why the folder `dir` holds no data set to back up (no record database in it), in the user's
 // language; empty when it holds one.
 QString noDataSetIn(const QString &dir);
 
 // Holds a lock file of a folder while it lives, against every other holder in this process or
-// another; a holder that was killed holds nothing.
+// another; a holder that was killed holds nothing. A folder whose lock file's name leads to no
+// small regular file cannot hold the lock.
 class FolderLock
 {
 public:
@@ -69,6 +73,8 @@ public:
     bool heldByAnother() const { return m_heldByAnother; }
 
 private:
+    // The most a lock file holds: its holder's process number, name and host.
+    static constexpr qint64 MaxLockBytes = 4096;
     std::unique_ptr<QLockFile> m_lock;
     bool m_heldByAnother = false;
 };
@@ -89,7 +95,8 @@ public:
     GenerationsLock(const QString &dataDir, bool wait);
 };
 
-enum class BackupOutcome { Success, HardDiskFailed, DriveFailed, Busy };
+// Refused: the data set cannot be backed up as it is (its restore would refuse the archive).
+enum class BackupOutcome { Success, HardDiskFailed, DriveFailed, Busy, Refused };
 
 struct BackupResult
 {
@@ -113,16 +120,16 @@ struct RestoreResult
 {
     RestoreOutcome outcome = RestoreOutcome::Failed;
     QString detail;
-    // A successful restore whose stamp (see restoreStamp) could not be written: why. Windows of
-    // the main program open on the set do not learn of the restore and must be opened again.
-    QString stampProblem;
 };
 
-// Restores `archivePath` into the data set in `dataSetDir`: unpacks it into a staging folder
-// (entries that could leave it, and links, refuse the archive), checks that it holds a data set,
-// keeps a safety copy of the current record database and settings files, writes its journal and
-// then swaps the archive's files in while the data set is locked. A failure puts the safety copy
-// back; a restore cut short after its journal was written is finished by recoverInterrupted.
+// Restores `archivePath` into the data set in `dataSetDir`. The archive is opened once and judged
+// (see archivejudging.h) before anything of it is unpacked, with the room its restore takes on
+// the set's disk; then it is unpacked into a staging folder (entries that could leave it, and
+// links, refuse the archive) and its database judged as unpacked; a safety copy of the current
+// record database and settings files is kept, the journal written, and the archive's files swapped
+// in while the data set is locked, the restore's stamp last. A failure, the stamp's too, puts the
+// safety copy back; a restore cut short after its journal was written is finished by
+// recoverInterrupted.
 RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDir);
 
 // What opening a data set found of a restore or backup that was cut short, and what it did.
@@ -140,8 +147,6 @@ struct Recovery
     Interrupted restore = Interrupted::Nothing;
     Interrupted backup = Interrupted::Nothing;
     QString detail;   // what failed, when something was left
-    // A restore finished now whose stamp (see restoreStamp) could not be written: why.
-    QString stampProblem;
 };
 
 // Puts right what a restore of the data set in `dataSetDir`, or a backup into the generations of

@@ -37,13 +37,19 @@ bool Journal::write(const QString &path, QString *error) const
     return rt::replaceWholeFile(path, text, error);
 }
 
-std::optional<Journal> Journal::read(const QString &path)
+std::optional<Journal> Journal::read(const QString &path, QString *unreadable)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A journal names a few folders and files: far less than this.
+    constexpr qint64 MostBytes = 1 << 20;
+    unreadable->clear();
+    const rt::WholeFileRead file = rt::readWholeFile(path, MostBytes);
+    if (!file.ok()) {
+        if (file.refusal != rt::ReadRefusal::Missing)
+            *unreadable = rt::readRefusalReason(file, MostBytes);
         return std::nullopt;
+    }
     Journal journal;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    const QList<QByteArray> lines = file.bytes.split('\n');
     for (const QByteArray &line : lines) {
         const qsizetype tab = line.indexOf('\t');
         if (tab > 0)

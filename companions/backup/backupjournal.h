@@ -24,8 +24,10 @@ public:
     // then renamed: after a crash the journal is there whole or not at all. False, with a
     // sentence in `error`, when it cannot be written (no journal is left then).
     [[nodiscard]] bool write(const QString &path, QString *error) const;
-    // The journal at `path`; nothing when there is none or it cannot be read.
-    static std::optional<Journal> read(const QString &path);
+    // The journal at `path`; nothing when there is none. One that is there but cannot be read
+    // (no regular file, larger than any journal, not to be read by this account) gives nothing
+    // and says why in `unreadable`, which is empty otherwise: it is no journal missing.
+    static std::optional<Journal> read(const QString &path, QString *unreadable);
     // Removes the journal at `path`; true when it is gone.
     static bool remove(const QString &path);
 

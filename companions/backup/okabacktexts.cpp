@@ -53,8 +53,6 @@ constexpr TextEntry Texts[] = {
     {Text::YesNo, "YesNo", "&Yes|&No"},
     {Text::RestoreDone, "RestoreDone", "Restore was successful"},
     {Text::RestoreFailed, "RestoreFailed", "Error - Restore was unsuccessful|%1"},
-    {Text::RestoreNotStamped, "RestoreNotStamped",
-     "Restore was successful, but its mark for Orva could not be written (%1).|Close every Orva window that shows this data set and open them again."},
     {Text::RestoreFinishedOnOpen, "RestoreFinishedOnOpen",
      "A restore of this data set was cut short. It has now been finished: the data set holds the backup."},
     {Text::RestoreUndoneOnOpen, "RestoreUndoneOnOpen",
@@ -67,8 +65,6 @@ constexpr TextEntry Texts[] = {
      "A backup that was cut short was removed. The former backups are as they were; make the backup again."},
     {Text::BackupLeftOnOpen, "BackupLeftOnOpen",
      "A backup that was cut short could not be undone (%1). Its copies ending in .Old are kept."},
-    {Text::NotStampedOnOpen, "NotStampedOnOpen",
-     "The restore's mark for Orva could not be written (%1).|Close every Orva window that shows this data set and open them again."},
     {Text::FolderTooLong, "FolderTooLong",
      "The folder typed is longer than the %1 characters this field holds: only %2 was taken.|Choose the folder with Drive, or use a folder with a shorter name, and try again."},
     {Text::HardDiskAdvice, "HardDiskAdvice",
@@ -79,6 +75,8 @@ constexpr TextEntry Texts[] = {
      "The folder %1 holds no data set yet.|Restore the backup of %2 at %3 into it as a new data set?"},
     {Text::ChooseFolderForRestore, "ChooseFolderForRestore",
      "\"Ext drive\" restores the backup of a drive or folder: choose it with Drive, or type it, then press Restore."},
+    {Text::BackupRefused, "BackupRefused",
+     "The backup was not made.|%1|The former backups are as they were."},
     {Text::ClosesWhenDone, "ClosesWhenDone",
      "A backup or restore is still running and cannot be stopped halfway.|The program closes by itself as soon as it has ended."},
 };
@@ -117,8 +115,6 @@ QStringList recoveryTexts(const Recovery &recovery)
     switch (recovery.restore) {
     case Interrupted::RestoreFinished:
         texts << programText(Text::RestoreFinishedOnOpen);
-        if (!recovery.stampProblem.isEmpty())
-            texts << programText(Text::NotStampedOnOpen).arg(rt::messageLiteral(recovery.stampProblem));
         break;
     case Interrupted::RestoreUndone: texts << programText(Text::RestoreUndoneOnOpen); break;
     case Interrupted::RestoreLeft: texts << programText(Text::RestoreLeftOnOpen).arg(rt::messageLiteral(recovery.detail)); break;

@@ -32,7 +32,6 @@ enum class Text : quint8 {
     YesNo,
     RestoreDone,
     RestoreFailed,
-    RestoreNotStamped,
     RestoreFinishedOnOpen,
     RestoreUndoneOnOpen,
     RestoreLeftOnOpen,
@@ -40,12 +39,12 @@ enum class Text : quint8 {
     BackupUndoneOnOpen,
     BackupLeftOnOpen,
     ClosesWhenDone,
-    NotStampedOnOpen,
     FolderTooLong,
     HardDiskAdvice,
     DriveAdvice,
     AskRestoreIntoEmpty,
     ChooseFolderForRestore,
+    BackupRefused,
 };
 
 // The text in the user's language (English until translation starts).

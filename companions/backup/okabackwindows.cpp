@@ -374,6 +374,9 @@ void MakeBackups()
         case BackupOutcome::Busy:
             tell(programText(Text::Busy), caption);
             break;
+        case BackupOutcome::Refused:
+            tell(programText(Text::BackupRefused).arg(rt::messageLiteral(result.detail)), caption);
+            break;
         }
         if (result.safetyKept)
             tell(programText(Text::SafetyKept).arg(shownPath(trimmedRight(settings().dataDir))), caption);
@@ -531,9 +534,7 @@ void RestoreBackups()
                 return result.outcome == RestoreOutcome::Success ? 0 : 1;
             });
         }
-        if (result.outcome == RestoreOutcome::Success && !result.stampProblem.isEmpty())
-            tell(programText(Text::RestoreNotStamped).arg(rt::messageLiteral(result.stampProblem)), caption);
-        else if (result.outcome == RestoreOutcome::Success)
+        if (result.outcome == RestoreOutcome::Success)
             tell(programText(Text::RestoreDone), caption);
         else if (result.outcome == RestoreOutcome::Busy)
             tell(programText(Text::Busy), caption);

@@ -48,15 +48,15 @@ QString unreadable(const QString &reason)
 
 } // namespace
 
-QString schemaProblemInArchive(const QString &archivePath, const QString &entry, const QString &spillDir,
-                               bool olderLayouts)
+QString schemaProblemInArchive(rt::zip::ArchiveReader &archive, const QString &entry, const QString &spillDir,
+                               qint64 maxFilledBytes, bool olderLayouts, rt::zip::EntryFailure *failure)
 {
     QString problem;
     QString error;
-    if (!rt::zip::readEntryDatabase(
-            archivePath, entry, spillDir, [&problem, olderLayouts](sqlite3 *db) { problem = judged(db, olderLayouts); },
-            &error))
-        return unreadable(error);
+    if (!archive.readEntryDatabase(
+            entry, spillDir, maxFilledBytes, [&problem, olderLayouts](sqlite3 *db) { problem = judged(db, olderLayouts); },
+            failure, &error))
+        return error;
     return problem;
 }
 

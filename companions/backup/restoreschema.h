@@ -7,17 +7,20 @@
 #include <QHash>
 #include <QString>
 
+#include "runtime/zip/ziparchive.h"
+
 struct sqlite3;
 
 namespace okaback {
 
-// Why the record database stored as the entry `entry` of `archivePath` holds more than a data
-// set's own tables and indexes, naming what it holds; empty when it holds nothing else. A file in
-// an older layout is let in only with `olderLayouts` (a backup of an older version). The database
-// is read in place: what the judging reads of the entry is inflated once into a temporary file
-// in `spillDir`.
-QString schemaProblemInArchive(const QString &archivePath, const QString &entry, const QString &spillDir,
-                               bool olderLayouts);
+// Why the record database stored as the entry `entry` of `archive` holds more than a data set's
+// own tables and indexes, naming what it holds; empty when it holds nothing else. A file in an
+// older layout is let in only with `olderLayouts` (a backup of an older version). The database is
+// read in place: what the judging reads of the entry is inflated once into a temporary file in
+// `spillDir`, no more than `maxFilledBytes` of it that are not zeros. When it cannot be so read,
+// `failure` says why and the reason is the reader's (see ArchiveReader::readEntryDatabase).
+QString schemaProblemInArchive(rt::zip::ArchiveReader &archive, const QString &entry, const QString &spillDir,
+                               qint64 maxFilledBytes, bool olderLayouts, rt::zip::EntryFailure *failure);
 
 // The same for the record database at `path`.
 QString schemaProblemIn(const QString &path, bool olderLayouts);

@@ -61,6 +61,7 @@ ConversionSettings readSettings(const QString &currentDir)
 {
     ConversionSettings settings;
     const rt::IniFile dataSet(QDir(currentDir).filePath(QStringLiteral("Bramb.Ini")));
+    settings.unreadable = dataSet.unreadable();
     // Without a program directory the shared settings and account types are those beside the
     // data set: the conversion goes on rather than leave the set in an older layout.
     const QString path = trimmedRight(dataSet.value(u"Specs", u"Path", QString()));

@@ -18,6 +18,10 @@ struct ConversionSettings
     QString programDir;                 // [Specs] Path of the data set's "Bramb.Ini"
     QString dataDir;                    // [USER] Datadrive of the shared "Bramb.Ini"
     std::optional<QString> oldVersion;  // [SPECS] Version of the data set's "Bramb.Ini"; none stored
+    // Why the data set's "Bramb.Ini" is there but cannot be read (see rt::IniFile::unreadable);
+    // empty when it was read or is missing. The version of the set's data is then unknown: nothing
+    // may be converted or repaired.
+    QString unreadable;
 };
 // Reads the settings of the data set in `currentDir`. A data set that does not name the program
 // directory is converted all the same: its account-type files are then looked for beside it.

@@ -9,6 +9,7 @@
 
 #include "base/services/windowplacement.h"
 #include "companions/conversion/conversion.h"
+#include "runtime/core/inifile.h"
 #include "runtime/core/language.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/window.h"
@@ -49,13 +50,24 @@ int runConversion(bool interactive)
             rt::message(text, caption, rt::MessageIcon::Exclamation);
         return 2;
     }
+    // A set whose settings file cannot be read is of no known version: taken for the first, its
+    // data would be "repaired" as an old version's.
+    const ConversionSettings settings = readSettings(QDir::currentPath());
+    if (!settings.unreadable.isEmpty()) {
+        report(rt::inLanguage("The data set's settings file %1 cannot be read (%2): the version of its data is not known, "
+                              "so nothing was converted and nothing was written.",
+                              "Die datastel se instellingslêer %1 kan nie gelees word nie (%2): die weergawe van sy data "
+                              "is nie bekend nie, dus is niks omgeskakel en niks geskryf nie.")
+                   .arg(rt::messageLiteral(QDir::toNativeSeparators(rt::IniFile(QStringLiteral("Bramb.Ini")).path())),
+                        rt::messageLiteral(settings.unreadable)));
+        return 5;
+    }
     if (interactive) {
         if (!w.init())
             return 1;
         zrv01::WindowPlacement::setSettingsFile(QStringLiteral("orvaconv.INI"));
         zrv01::WindowPlacement::restore(w, QStringLiteral("Main"));
     }
-    const ConversionSettings settings = readSettings(QDir::currentPath());
     QString error;
     if (!convertFiles(settings, &error, [&](int index, int count, const QString &label) {
             show(QStringLiteral("Converting %1 ...").arg(label), count ? 90 * index / count : 0);

@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -33,6 +35,7 @@
 #include "main/settingsfiles.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/core/inifile.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/restore.h"
@@ -439,6 +442,83 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
         if (c.stored && !c.opened && c.runs == 0)
             EXPECT_EQ(readAll(orva::dataSetSettingsFile(dir)), settingsBefore) << "a newer set is left as it is";
     }
+}
+
+// A set whose own settings file is there but cannot be read (a pipe, a link to a device or to a
+// file the system makes up, a folder, one larger than any settings file) is no set without a
+// version: it is not opened, nothing of it is converted or written, and the user is told which
+// file and why. One near the largest size a settings file may have is read and opens.
+TEST_F(DataSetsTest, ASetWhoseSettingsFileCannotBeReadIsNotOpenedNorConverted)
+{
+    const struct
+    {
+        const char *what;
+        void (*make)(const QString &path);
+        const char *why;     // nullptr: read, and the set opens
+    } cases[] = {
+        {"a pipe", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"a link to a device", [](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"a link to a file of the system", [](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("/proc/version"), path)); },
+         "it is a file that the system makes up as it is read (under /proc or /sys), not one that holds data"},
+        {"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"over the limit", [](const QString &path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("[SPECS]\r\nVersion=6.0c\r\n" + QByteArray(rt::MaxSettingsFileBytes, ';'));
+         }, "it holds more than 1 MB"},
+        {"near the limit", [](const QString &path) {
+             // Room is left for the keys that choosing the set writes.
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             const QByteArray head = "[SPECS]\r\nVersion=6.0c\r\n;";
+             f.write(head + QByteArray(rt::MaxSettingsFileBytes - head.size() - 4096, ';'));
+         }, nullptr},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = home.file(QStringLiteral("UNREAD%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        // A set that was used: its database holds a file.
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(QDir(dir).filePath(QStringLiteral("orva.vrx"))).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE MRFARM(x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const QString settings = orva::dataSetSettingsFile(dir);
+        c.make(settings);
+        auto kind = [&settings] {
+            const QFileInfo info(settings);
+            return std::tuple{info.isSymLink(), info.isDir(), info.isFile(), info.size()};
+        };
+        const auto settingsBefore = kind();
+        const QByteArray database = readAll(QDir(dir).filePath(QStringLiteral("orva.vrx")));
+        conversions = 0;
+        orva::setDataSetChosen(false);
+        QDir::setCurrent(home.path());
+
+        std::vector<Box> boxes;
+        EXPECT_EQ(choose(n, QStringLiteral("Farm %1").arg(n), dir, &boxes), c.why == nullptr);
+        EXPECT_EQ(conversions, 0);
+        if (c.why) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, QStringLiteral("The data set's settings file %1 cannot be read (%2). The data set %3 was "
+                                                    "not opened, and nothing of it was converted or written.\nSee that the "
+                                                    "file is the data set's settings file and that it may be read, then "
+                                                    "choose the data set again.")
+                                         .arg(settings, QLatin1String(c.why), dir));
+            EXPECT_FALSE(orva::dataSetChosen());
+            EXPECT_EQ(QDir::currentPath(), home.path());
+            EXPECT_EQ(readAll(QDir(dir).filePath(QStringLiteral("orva.vrx"))), database);
+            EXPECT_EQ(kind(), settingsBefore);
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+            EXPECT_EQ(orva::dataSetVersion(dir), QStringLiteral("6.0c"));
+        }
+    }
+    QDir::setCurrent(home.path());
 }
 
 // Choosing a current set on a full disk: its settings file keeps its version (no conversion runs

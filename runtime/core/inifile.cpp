@@ -153,6 +153,12 @@ std::optional<QString> IniFile::find(QStringView section, QStringView key) const
     return valueIn(IniText::read(path()), section, key);
 }
 
+QString IniFile::unreadable() const
+{
+    const WholeFileRead file = readWholeFile(path(), MaxSettingsFileBytes);
+    return file.refusal == ReadRefusal::Missing ? QString() : readRefusalReason(file, MaxSettingsFileBytes);
+}
+
 std::optional<QString> IniFile::findIn(const QByteArray &text, QStringView section, QStringView key)
 {
     return valueIn(IniText::parse(text), section, key);

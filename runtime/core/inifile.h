@@ -52,6 +52,12 @@ public:
     // missing or its value does not begin with a number.
     qint64 intValue(QStringView section, QStringView key, qint64 defaultValue = 0) const;
 
+    // Why the file is there but cannot be read, as a clause (see readRefusalReason): a device, a
+    // pipe, a folder, a file of the system, one beyond MaxSettingsFileBytes, or one this account
+    // may not read. Empty when it is read or missing. Every read takes such a file for a missing
+    // one: whoever must not take it so asks this first.
+    QString unreadable() const;
+
     // Section names in file order, and the key names of one section in file order.
     QStringList sections() const;
     QStringList keys(QStringView section) const;

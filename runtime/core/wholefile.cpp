@@ -37,23 +37,6 @@ bool fail(QString *error, const QString &path, int number)
     return false;
 }
 
-bool writeAll(int fd, const char *data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size_t(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
 // The program's temporaries: "." + the target's name + Mark + six letters or digits. Hidden and
 // marked as the program's, so that no user's own file is ever taken for one.
 const QLatin1StringView Mark(".orvatmp-");
@@ -228,7 +211,7 @@ namespace {
 
 // `path` opened for reading when it is a regular file on a disk (fd >= 0, `*st` its state);
 // otherwise -1 and why in `*read`.
-int openNamedFile(const QString &path, struct stat *st, WholeFileRead *read)
+int openRegular(const QString &path, struct stat *st, WholeFileRead *read)
 {
     if (path.trimmed().isEmpty()) {
         *read = refused(ReadRefusal::Missing);
@@ -267,17 +250,27 @@ ReadRefusal namedFileRefusal(const QString &path)
 {
     struct stat st{};
     WholeFileRead read;
-    const int fd = openNamedFile(path, &st, &read);
+    const int fd = openRegular(path, &st, &read);
     if (fd >= 0)
         ::close(fd);
     return read.refusal;
+}
+
+int openNamedFile(const QString &path, WholeFileRead *refused)
+{
+    struct stat st{};
+    *refused = WholeFileRead();
+    const int fd = openRegular(path, &st, refused);
+    if (fd >= 0)
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 WholeFileRead readWholeFile(const QString &path, qint64 limit)
 {
     struct stat before{};
     WholeFileRead refusal;
-    const int fd = openNamedFile(path, &before, &refusal);
+    const int fd = openRegular(path, &before, &refusal);
     if (fd < 0)
         return refusal;
     struct Closer
@@ -359,9 +352,31 @@ QString readRefusalText(const WholeFileRead &read, const QString &path, qint64 l
     return inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2").arg(path, systemReason(read.error));
 }
 
+QString readRefusalReason(const WholeFileRead &read, qint64 limit)
+{
+    switch (read.refusal) {
+    case ReadRefusal::None:
+        return QString();
+    case ReadRefusal::Missing:
+        return inLanguage("it does not exist", "dit bestaan nie");
+    case ReadRefusal::NotAFile:
+        return inLanguage("it is a device, a pipe or a folder, not a file", "dit is 'n toestel, 'n pyp of 'n vouer, nie 'n lêer nie");
+    case ReadRefusal::SystemFile:
+        return inLanguage("it is a file that the system makes up as it is read (under /proc or /sys), not one that holds data",
+                          "dit is 'n lêer wat die stelsel opmaak terwyl dit gelees word (onder /proc of /sys), nie een wat data bevat nie");
+    case ReadRefusal::TooLarge:
+        return inLanguage("it holds more than %1", "dit bevat meer as %1").arg(sizeText(limit));
+    case ReadRefusal::Changed:
+        return inLanguage("it changed while it was read", "dit het verander terwyl dit gelees is");
+    case ReadRefusal::Unreadable:
+        break;
+    }
+    return systemReason(read.error);
+}
+
 bool replaceWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return replaceWith(path, error, [&](int fd) { return writeAll(fd, bytes.constData(), bytes.size()); });
+    return replaceWith(path, error, [&](int fd) { return writeWhole(fd, bytes.constData(), bytes.size()); });
 }
 
 bool copyWholeFile(const QString &from, const QString &to, QString *error)
@@ -384,6 +399,23 @@ bool copyWholeFile(const QString &from, const QString &to, QString *error)
     return copied;
 }
 
+bool writeWhole(int fd, const char *data, qint64 size, qint64 offset)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = offset < 0 ? ::write(fd, data + done, size_t(size - done))
+                                     : ::pwrite(fd, data + done, size_t(size - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 int copyOpenFile(int in, int out, bool *readFailed)
 {
     if (readFailed)
@@ -400,7 +432,7 @@ int copyOpenFile(int in, int out, bool *readFailed)
         }
         if (n == 0)
             return 0;
-        if (!writeAll(out, buffer, n))
+        if (!writeWhole(out, buffer, n))
             return errno;
     }
 }

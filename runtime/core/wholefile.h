@@ -46,9 +46,17 @@ struct WholeFileRead
 // Unreadable), for what reads a named file its own way (a zip archive); None for a regular file
 // on a disk that can be opened.
 [[nodiscard]] ORVA_RUNTIME_EXPORT ReadRefusal namedFileRefusal(const QString &path);
+// The same file opened for reading, for what reads it its own way and must read the file it
+// judged, never one put under its name since: its descriptor (close-on-exec, blocking reads),
+// which the caller closes; -1 with the refusal in `*refused`.
+[[nodiscard]] ORVA_RUNTIME_EXPORT int openNamedFile(const QString &path, WholeFileRead *refused);
 // Why the read of `path` within `limit` was refused, in the user's language ("The file X does
 // not exist."); empty when it was read.
 ORVA_RUNTIME_EXPORT QString readRefusalText(const WholeFileRead &read, const QString &path, qint64 limit);
+// The same as a clause that names no file and asks nothing of the user ("it is a device, a pipe
+// or a folder, not a file"), for a sentence about a file the program found rather than one the
+// user chose; empty when it was read.
+ORVA_RUNTIME_EXPORT QString readRefusalReason(const WholeFileRead &read, qint64 limit);
 
 // Puts `bytes` in place of the file `path` (created when missing; an existing file keeps its
 // permissions). False with the reason in `error` ("<path>: No space left on device").
@@ -57,6 +65,11 @@ ORVA_RUNTIME_EXPORT QString readRefusalText(const WholeFileRead &read, const QSt
 
 // Copies the file `from` over `to` the same way.
 [[nodiscard]] ORVA_RUNTIME_EXPORT bool copyWholeFile(const QString &from, const QString &to, QString *error = nullptr);
+
+// Writes all `size` bytes of `data` into the open file `fd` at `offset` (at its own offset when
+// `offset` is negative), every write checked. False with errno set when one failed (ENOSPC for a
+// write that wrote nothing); `fd` then holds part of it.
+[[nodiscard]] ORVA_RUNTIME_EXPORT bool writeWhole(int fd, const char *data, qint64 size, qint64 offset = -1);
 
 // Copies the rest of the open file `in` (from its offset) into the open file `out`, every read
 // and write checked. 0, or the errno of the read (`*readFailed` set) or the write that failed;

@@ -1,31 +1,27 @@
-// Zip archives over libzip; see ziparchive.h.
+// Zip archives over libzip; see ziparchive.h. Reading a database entry in place is
+// entrydatabase.cpp.
 #include "runtime/zip/ziparchive.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <mutex>
 #include <set>
-#include <vector>
 
-#include <sqlite3.h>
-
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <zip.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QStringDecoder>
-#include <QTemporaryFile>
 
 #include "runtime/core/language.h"
 #include "runtime/core/systemreason.h"
 #include "runtime/core/wholefile.h"
+#include "runtime/zip/ziparchive_p.h"
 
 namespace rt::zip {
 
@@ -33,39 +29,15 @@ namespace {
 
 constexpr zip_uint32_t DeflateLevel = 6;
 
-// The most bytes a connection reads of a database entry: many times what judging a data set's
-// schema and layouts reads.
-constexpr qint64 EntryReadBudget = qint64(64) << 20;
-// The most bytes of a database entry inflated to reach what the connection reads: the pages it
-// reads may lie at the end of the file, so the whole of the largest data set (a few hundred MB)
-// may have to be inflated, once; four times that inflates in a few seconds.
-constexpr qint64 EntryInflateBudget = qint64(1) << 30;
-// A data set's database packs to no less than a fiftieth of its size once it is large (its pages
-// are full of records); only pages of zeros pack to near a thousandth. An entry that declares a
-// size of more than `PackedRatioFrom` bytes from fewer than 1/`MaxPackedRatio` as many packed is
-// no data set: inflating it would only cost time and the disk.
-constexpr qint64 PackedRatioFrom = qint64(64) << 20;
-constexpr qint64 MaxPackedRatio = 100;
-
-struct Discard
-{
-    void operator()(zip_t *z) const { zip_discard(z); }
-};
-struct CloseFile
-{
-    void operator()(zip_file_t *f) const { zip_fclose(f); }
-};
-using Archive = std::unique_ptr<zip_t, Discard>;
-
 void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
 }
 
-// Why the archive at `path` cannot be opened, from the zip library's code for it, in the user's
-// language: the library words its reasons in English only.
-QString openProblem(const QString &path, int code)
+// Why the archive at `path` cannot be opened, from the zip library's code for it (and the
+// system's, `systemError`), in the user's language: the library words its reasons in English only.
+QString openProblem(const QString &path, int code, int systemError)
 {
     switch (code) {
     case ZIP_ER_EXISTS:
@@ -79,40 +51,13 @@ QString openProblem(const QString &path, int code)
     case ZIP_ER_OPEN:
     case ZIP_ER_READ:
     case ZIP_ER_SEEK:
-        return inLanguage("%1 cannot be read (%2)", "%1 kan nie gelees word nie (%2)").arg(path, systemReason(errno));
+        return inLanguage("%1 cannot be read (%2)", "%1 kan nie gelees word nie (%2)").arg(path, systemReason(systemError));
     case ZIP_ER_MEMORY:
         return inLanguage("%1 cannot be read: there is not enough memory", "%1 kan nie gelees word nie: daar is nie genoeg geheue nie")
             .arg(path);
     default:
         return inLanguage("%1 is a damaged zip archive", "%1 is 'n beskadigde zip-argief").arg(path);
     }
-}
-
-Archive openForReading(const QString &path, QString *error)
-{
-    // A device, a pipe or a folder named as the archive is refused in words before the zip
-    // library opens it (it would wait on a pipe, and call a device no zip archive).
-    rt::WholeFileRead named;
-    named.refusal = rt::namedFileRefusal(path);
-    if (named.refusal == rt::ReadRefusal::NotAFile || named.refusal == rt::ReadRefusal::SystemFile) {
-        setError(error, rt::readRefusalText(named, path, 0));
-        return Archive();
-    }
-    int rc = 0;
-    errno = 0;
-    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &rc);
-    if (!z)
-        setError(error, openProblem(path, rc));
-    return Archive(z);
-}
-
-// The packed data of entry `name` of `path` cannot be inflated: the library's reason is told as
-// damage, in the user's language.
-QString damagedEntry(const QString &path, const QString &name)
-{
-    return inLanguage("%1: %2: its packed data is damaged or cut short",
-                      "%1: %2: sy ingepakte data is beskadig of afgekap")
-        .arg(path, name);
 }
 
 // The name of entry `index` as its bytes say, never a guess at another encoding: a name that is
@@ -151,20 +96,58 @@ bool isSpecialEntry(zip_t *z, zip_uint64_t index)
     return (mode & S_IFMT) != 0 && !S_ISREG(mode) && !S_ISDIR(mode);
 }
 
+bool isEncrypted(zip_t *z, zip_uint64_t index)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    return zip_stat_index(z, index, 0, &st) == 0 && (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
+           && st.encryption_method != ZIP_EM_NONE;
+}
+
+// The number of entries the end record of the open archive `fd` counts; -1 when it has none
+// that can be read (the zip library then tells why). A count of 65535 stands for more.
+qint64 entriesCounted(int fd)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || st.st_size < 22)
+        return -1;
+    // The end record (22 bytes) is followed by a comment of at most 65535 bytes.
+    const qint64 tail = std::min<qint64>(st.st_size, 22 + 65535);
+    QByteArray bytes(qsizetype(tail), '\0');
+    qint64 got = 0;
+    while (got < tail) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(tail - got), off_t(st.st_size - tail + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return -1;
+        got += n;
+    }
+    for (qsizetype at = tail - 22; at >= 0; --at) {
+        const uchar *p = reinterpret_cast<const uchar *>(bytes.constData()) + at;
+        if (p[0] != 'P' || p[1] != 'K' || p[2] != 5 || p[3] != 6)
+            continue;
+        const qint64 comment = p[20] | p[21] << 8;
+        if (at + 22 + comment == tail)
+            return p[10] | p[11] << 8;
+    }
+    return -1;
+}
+
 // Reads entry `index` to its end, handing each block to `sink`; libzip checks the CRC at the end.
 template<typename Sink>
-bool readEntry(zip_t *z, zip_uint64_t index, const QString &path, Sink &&sink, QString *error)
+bool readBlocks(const ArchiveReader::Private &d, zip_uint64_t index, Sink &&sink, QString *error)
 {
-    std::unique_ptr<zip_file_t, CloseFile> file(zip_fopen_index(z, index, 0));
+    std::unique_ptr<zip_file_t, CloseEntry> file(zip_fopen_index(d.archive.get(), index, 0));
     if (!file) {
-        setError(error, damagedEntry(path, entryName(z, index)));
+        setError(error, d.entryProblem(index));
         return false;
     }
     char buffer[65536];
     for (;;) {
         const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
         if (n < 0) {
-            setError(error, damagedEntry(path, entryName(z, index)));
+            setError(error, d.entryProblem(index, file.get()));
             return false;
         }
         if (n == 0)
@@ -172,6 +155,15 @@ bool readEntry(zip_t *z, zip_uint64_t index, const QString &path, Sink &&sink, Q
         if (!sink(buffer, n))
             return false;
     }
+    return true;
+}
+
+bool allZeros(const char *data, qint64 size)
+{
+    static const char zeros[4096] = {};
+    for (qint64 at = 0; at < size; at += qint64(sizeof zeros))
+        if (std::memcmp(data + at, zeros, size_t(std::min<qint64>(size - at, sizeof zeros))) != 0)
+            return false;
     return true;
 }
 
@@ -200,7 +192,8 @@ bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &e
             return false;
         }
     int rc = 0;
-    Archive z(zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &rc));
+    std::unique_ptr<zip_t, DiscardArchive> z(
+        zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &rc));
     if (!z) {
         zip_error_t e;
         zip_error_init_with_code(&e, rc);
@@ -209,13 +202,16 @@ bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &e
         return false;
     }
     for (const ArchiveEntry &e : entries) {
-        if (!QFileInfo(e.sourcePath).isFile()) {
+        if (!e.content && !QFileInfo(e.sourcePath).isFile()) {
             setError(error, QStringLiteral("%1: the file is missing").arg(e.sourcePath));
             return false;
         }
-        zip_source_t *source = zip_source_file(z.get(), QFile::encodeName(e.sourcePath).constData(), 0, -1);
+        // Content given is held by the caller until the archive is closed below.
+        zip_source_t *source = e.content
+                                   ? zip_source_buffer(z.get(), e.content->constData(), zip_uint64_t(e.content->size()), 0)
+                                   : zip_source_file(z.get(), QFile::encodeName(e.sourcePath).constData(), 0, -1);
         if (!source) {
-            setError(error, archiveError(z.get(), e.sourcePath));
+            setError(error, archiveError(z.get(), e.content ? archivePath : e.sourcePath));
             return false;
         }
         const zip_int64_t index = zip_file_add(z.get(), e.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
@@ -243,182 +239,248 @@ bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &e
     return true;
 }
 
-namespace {
+// ---- the reader ---------------------------------------------------------------------------------
 
-// The archive opened for reading, and the index of its entry named exactly `name`.
-struct OpenedEntry
+ArchiveReader::ArchiveReader(const QString &archivePath, qint64 maxEntries) : d(std::make_unique<Private>())
 {
-    Archive archive;
-    zip_int64_t index = -1;   // -1: no such entry, the reason in `error`
-};
-
-OpenedEntry openEntry(const QString &archivePath, const QString &name, QString *error)
-{
-    OpenedEntry opened;
-    if (!isSafeEntryName(name) || name.endsWith(QLatin1Char('/'))) {
-        setError(error, QStringLiteral("%1: %2: not a plain entry name").arg(archivePath, name));
-        return opened;
+    d->path = archivePath;
+    // A device, a pipe or a folder named as the archive is refused in words before the zip
+    // library sees it (it would wait on a pipe, and call a device no zip archive); what is opened
+    // here is all that is read from now on.
+    WholeFileRead refused;
+    const int fd = openNamedFile(archivePath, &refused);
+    if (fd < 0) {
+        switch (refused.refusal) {
+        case ReadRefusal::Missing: d->openError = openProblem(archivePath, ZIP_ER_NOENT, 0); break;
+        case ReadRefusal::Unreadable: d->openError = openProblem(archivePath, ZIP_ER_OPEN, refused.error); break;
+        default: d->openError = readRefusalText(refused, archivePath, 0); break;
+        }
+        return;
     }
-    opened.archive = openForReading(archivePath, error);
-    if (!opened.archive)
-        return opened;
-    const QByteArray wanted = name.toUtf8();
-    opened.index = zip_name_locate(opened.archive.get(), wanted.constData(), ZIP_FL_ENC_RAW);
-    if (opened.index < 0)
-        setError(error, QStringLiteral("%1: no entry %2").arg(archivePath, name));
-    return opened;
+    // What an archive holds more entries than its reader takes is refused before its directory is
+    // read: reading the directory of a few hundred thousand takes seconds and as many megabytes.
+    if (const qint64 counted = maxEntries >= 0 ? entriesCounted(fd) : -1; counted > maxEntries) {
+        ::close(fd);
+        d->openError = inLanguage("%1 holds %2 entries, more than the %3 that an archive of its kind holds",
+                                  "%1 bevat %2 inskrywings, meer as die %3 wat 'n argief van sy soort bevat")
+                           .arg(archivePath)
+                           .arg(counted == 0xFFFF ? QStringLiteral("65535+") : QString::number(counted))
+                           .arg(maxEntries);
+        return;
+    }
+    FILE *stream = ::fdopen(fd, "rb");
+    if (!stream) {
+        d->openError = openProblem(archivePath, ZIP_ER_OPEN, errno);
+        ::close(fd);
+        return;
+    }
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t *source = zip_source_filep_create(stream, 0, -1, &e);
+    if (!source) {
+        std::fclose(stream);
+    } else {
+        d->archive.reset(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &e));
+        if (!d->archive)
+            zip_source_free(source);   // closes the stream
+    }
+    if (!d->archive)
+        d->openError = openProblem(archivePath, zip_error_code_zip(&e), zip_error_code_system(&e));
+    zip_error_fini(&e);
 }
 
-} // namespace
+ArchiveReader::~ArchiveReader() = default;
 
-bool readArchiveEntryStart(const QString &archivePath, const QString &name, qint64 bytes, QByteArray *start,
-                           QString *error)
+const QString &ArchiveReader::path() const
 {
-    start->clear();
-    const OpenedEntry entry = openEntry(archivePath, name, error);
-    if (entry.index < 0)
-        return false;
-    if (isSpecialEntry(entry.archive.get(), zip_uint64_t(entry.index))) {
-        setError(error, QStringLiteral("%1: %2: not a plain file").arg(archivePath, name));
+    return d->path;
+}
+
+bool ArchiveReader::isOpen() const
+{
+    return d->archive != nullptr;
+}
+
+const QString &ArchiveReader::openError() const
+{
+    return d->openError;
+}
+
+QString ArchiveReader::Private::entryProblem(zip_uint64_t index, zip_file_t *failed) const
+{
+    const zip_error_t *e = failed ? zip_file_get_error(failed) : zip_get_error(archive.get());
+    const int code = zip_error_code_zip(e);
+    if (isEncrypted(archive.get(), index) || code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD
+        || code == ZIP_ER_ENCRNOTSUPP)
+        return inLanguage("%1: %2 is encrypted, which nothing that this program packs is",
+                          "%1: %2 is geënkripteer, wat niks wat hierdie program inpak is nie")
+            .arg(path, entryName(archive.get(), index));
+    if (code == ZIP_ER_READ || code == ZIP_ER_SEEK)
+        return inLanguage("%1 cannot be read (%2)", "%1 kan nie gelees word nie (%2)")
+            .arg(path, systemReason(zip_error_code_system(e)));
+    return inLanguage("%1: %2: its packed data is damaged or cut short", "%1: %2: sy ingepakte data is beskadig of afgekap")
+        .arg(path, entryName(archive.get(), index));
+}
+
+zip_int64_t ArchiveReader::Private::plainEntry(const QString &name, QString *error) const
+{
+    if (!archive) {
+        setError(error, openError);
+        return -1;
+    }
+    if (!isSafeEntryName(name) || name.endsWith(QLatin1Char('/'))) {
+        setError(error, QStringLiteral("%1: %2: not a plain entry name").arg(path, name));
+        return -1;
+    }
+    const zip_int64_t index = zip_name_locate(archive.get(), name.toUtf8().constData(), ZIP_FL_ENC_RAW);
+    if (index < 0) {
+        setError(error, QStringLiteral("%1: no entry %2").arg(path, name));
+        return -1;
+    }
+    if (isSpecialEntry(archive.get(), zip_uint64_t(index))) {
+        setError(error, QStringLiteral("%1: %2: not a plain file").arg(path, name));
+        return -1;
+    }
+    return index;
+}
+
+bool ArchiveReader::list(QList<EntryInfo> *entries, QString *error) const
+{
+    entries->clear();
+    if (!d->archive) {
+        setError(error, d->openError);
         return false;
     }
+    const zip_int64_t count = zip_get_num_entries(d->archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(d->archive.get(), zip_uint64_t(i), 0, &st) != 0) {
+            setError(error, archiveError(d->archive.get(), d->path));
+            return false;
+        }
+        if (isEncrypted(d->archive.get(), zip_uint64_t(i))) {
+            setError(error, d->entryProblem(zip_uint64_t(i)));
+            return false;
+        }
+        constexpr zip_uint64_t Most = zip_uint64_t(std::numeric_limits<qint64>::max());
+        entries->append({entryName(d->archive.get(), zip_uint64_t(i)),
+                         (st.valid & ZIP_STAT_SIZE) && st.size <= Most ? qint64(st.size)
+                                                                         : std::numeric_limits<qint64>::max(),
+                         (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size <= Most ? qint64(st.comp_size)
+                                                                                   : std::numeric_limits<qint64>::max()});
+    }
+    return true;
+}
+
+bool ArchiveReader::test(QString *error)
+{
+    if (!d->archive) {
+        setError(error, d->openError);
+        return false;
+    }
+    const zip_int64_t count = zip_get_num_entries(d->archive.get(), 0);
+    if (count <= 0) {
+        setError(error, QStringLiteral("%1: the archive holds no files").arg(d->path));
+        return false;
+    }
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (!readBlocks(*d, zip_uint64_t(i), [](const char *, zip_int64_t) { return true; }, error))
+            return false;
+    return true;
+}
+
+bool ArchiveReader::readEntry(const QString &name, qint64 maxBytes, QByteArray *content, QString *error)
+{
+    content->clear();
+    const zip_int64_t index = d->plainEntry(name, error);
+    if (index < 0)
+        return false;
+    QByteArray read;
+    const bool whole = readBlocks(
+        *d, zip_uint64_t(index),
+        [&](const char *data, zip_int64_t n) {
+            if (read.size() + n > maxBytes) {
+                setError(error, QStringLiteral("%1: %2: more than %3 bytes").arg(d->path, name).arg(maxBytes));
+                return false;
+            }
+            read.append(data, qsizetype(n));
+            return true;
+        },
+        error);
+    if (whole)
+        *content = std::move(read);
+    return whole;
+}
+
+bool ArchiveReader::readEntryStart(const QString &name, qint64 bytes, QByteArray *start, QString *error)
+{
+    start->clear();
+    const zip_int64_t index = d->plainEntry(name, error);
+    if (index < 0)
+        return false;
     QByteArray read;
     bool enough = bytes <= 0;
-    const bool whole = enough || readEntry(
-        entry.archive.get(), zip_uint64_t(entry.index), archivePath,
+    const bool whole = enough || readBlocks(
+        *d, zip_uint64_t(index),
         [&](const char *data, zip_int64_t n) {
             read.append(data, qsizetype(std::min<qint64>(n, bytes - read.size())));
             enough = read.size() >= bytes;
-            return !enough;   // the rest is not read
+            return !enough;
         },
         error);
     if (!whole && !enough)
         return false;
-    *start = read;
+    *start = std::move(read);
     return true;
 }
 
-bool readArchiveEntry(const QString &archivePath, const QString &name, qint64 maxBytes, QByteArray *content,
-                      QString *error)
+bool ArchiveReader::extract(const QString &targetDir, QStringList *names, QString *error, int *writeError)
 {
-    content->clear();
-    const OpenedEntry entry = openEntry(archivePath, name, error);
-    if (entry.index < 0)
-        return false;
-    zip_t *z = entry.archive.get();
-    const zip_int64_t index = entry.index;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (isSpecialEntry(z, zip_uint64_t(index)) || zip_stat_index(z, zip_uint64_t(index), 0, &st) < 0
-        || ((st.valid & ZIP_STAT_SIZE) != 0 && st.size > zip_uint64_t(maxBytes))) {
-        setError(error, QStringLiteral("%1: %2: not a plain file of at most %3 bytes").arg(archivePath, name).arg(maxBytes));
+    if (writeError)
+        *writeError = 0;
+    if (!d->archive) {
+        setError(error, d->openError);
         return false;
     }
-    QByteArray bytes;
-    const bool read = readEntry(
-        z, zip_uint64_t(index), archivePath,
-        [&](const char *data, zip_int64_t n) {
-            if (bytes.size() + n > maxBytes) {
-                setError(error, QStringLiteral("%1: %2: more than %3 bytes").arg(archivePath, name).arg(maxBytes));
-                return false;
-            }
-            bytes.append(data, qsizetype(n));
-            return true;
-        },
-        error);
-    if (!read)
-        return false;
-    *content = bytes;
-    return true;
-}
-
-bool listArchive(const QString &archivePath, QStringList *names, QString *error, QList<qint64> *sizes)
-{
-    Archive z = openForReading(archivePath, error);
-    if (!z)
-        return false;
-    names->clear();
-    if (sizes)
-        sizes->clear();
-    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        bool named = true;
-        const QString name = entryName(z.get(), zip_uint64_t(i), &named);
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if ((!named && name.isNull()) || (sizes && zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0)) {
-            setError(error, inLanguage("%1 is a damaged zip archive", "%1 is 'n beskadigde zip-argief").arg(archivePath));
-            return false;
-        }
-        names->append(name);
-        if (sizes)
-            sizes->append((st.valid & ZIP_STAT_SIZE) && st.size <= zip_uint64_t(std::numeric_limits<qint64>::max())
-                              ? qint64(st.size)
-                              : std::numeric_limits<qint64>::max());
-    }
-    return true;
-}
-
-bool testArchive(const QString &archivePath, QString *error)
-{
-    Archive z = openForReading(archivePath, error);
-    if (!z)
-        return false;
-    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
-    if (count <= 0) {
-        setError(error, QStringLiteral("%1: the archive holds no files").arg(archivePath));
-        return false;
-    }
-    for (zip_int64_t i = 0; i < count; ++i)
-        if (!readEntry(z.get(), zip_uint64_t(i), archivePath, [](const char *, zip_int64_t) { return true; }, error))
-            return false;
-    return true;
-}
-
-bool extractArchive(const QString &archivePath, const QString &targetDir, QStringList *names, QString *error)
-{
-    Archive z = openForReading(archivePath, error);
-    if (!z)
-        return false;
-    const zip_int64_t count = zip_get_num_entries(z.get(), 0);
+    zip_t *z = d->archive.get();
+    const zip_int64_t count = zip_get_num_entries(z, 0);
     QStringList all;
     std::set<QString> seen;
     for (zip_int64_t i = 0; i < count; ++i) {
         bool utf8 = true;
-        const QString name = entryName(z.get(), zip_uint64_t(i), &utf8);
-        if (!utf8 || !isSafeEntryName(name) || isSpecialEntry(z.get(), zip_uint64_t(i))) {
-            setError(error, QStringLiteral("%1: the entry \"%2\" cannot be unpacked safely").arg(archivePath, name));
+        const QString name = entryName(z, zip_uint64_t(i), &utf8);
+        if (!utf8 || !isSafeEntryName(name) || isSpecialEntry(z, zip_uint64_t(i))) {
+            setError(error, QStringLiteral("%1: the entry \"%2\" cannot be unpacked safely").arg(d->path, name));
             return false;
         }
         QString key = name.toLower();
         if (key.endsWith(QLatin1Char('/')))
             key.chop(1);
         if (!seen.insert(key).second) {
-            setError(error, QStringLiteral("%1: the entry \"%2\" is there twice").arg(archivePath, name));
+            setError(error, QStringLiteral("%1: the entry \"%2\" is there twice").arg(d->path, name));
             return false;
         }
         all.append(name);
     }
     // What the entries declare they unpack to must fit the disk before anything is written; no
     // entry is let grow past what it declared.
-    std::vector<zip_uint64_t> declared(size_t(count), 0);
+    QList<EntryInfo> entries;
+    if (!list(&entries, error))
+        return false;
     zip_uint64_t total = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z.get(), zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-            setError(error, QStringLiteral("%1: the size of \"%2\" cannot be read").arg(archivePath, all.at(int(i))));
-            return false;
-        }
-        declared[size_t(i)] = st.size;
-        total = st.size > std::numeric_limits<zip_uint64_t>::max() - total ? std::numeric_limits<zip_uint64_t>::max()
-                                                                            : total + st.size;
-    }
+    for (const EntryInfo &e : std::as_const(entries))
+        total = zip_uint64_t(e.size) > std::numeric_limits<zip_uint64_t>::max() - total
+                    ? std::numeric_limits<zip_uint64_t>::max()
+                    : total + zip_uint64_t(e.size);
     const QStorageInfo disk(targetDir);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && total > zip_uint64_t(disk.bytesAvailable())) {
-        setError(error, QStringLiteral("%1 unpacks to %2 bytes, but the disk that holds %3 has only %4 bytes free: "
-                                       "the disk is too full.")
-                            .arg(archivePath)
+        if (writeError)
+            *writeError = ENOSPC;
+        setError(error, inLanguage("%1 unpacks to %2 bytes, but the disk that holds %3 has only %4 bytes free: the disk "
+                                   "is too full.",
+                                   "%1 pak uit tot %2 grepe, maar die skyf met %3 het net %4 grepe vry: die skyf is te vol.")
+                            .arg(d->path)
                             .arg(total)
                             .arg(targetDir)
                             .arg(disk.bytesAvailable()));
@@ -428,341 +490,91 @@ bool extractArchive(const QString &archivePath, const QString &targetDir, QStrin
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString &name = all.at(int(i));
         const QString path = target.filePath(name);
-        if (name.endsWith(QLatin1Char('/'))) {
-            if (!target.mkpath(name)) {
-                setError(error, QStringLiteral("%1: the folder cannot be made").arg(path));
-                return false;
-            }
-            continue;
-        }
-        if (!target.mkpath(QFileInfo(name).path())) {
+        if (!target.mkpath(name.endsWith(QLatin1Char('/')) ? name : QFileInfo(name).path())) {
             setError(error, QStringLiteral("%1: the folder cannot be made").arg(path));
             return false;
         }
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly)) {
-            setError(error, QStringLiteral("%1: %2").arg(path, out.errorString()));
+        if (name.endsWith(QLatin1Char('/')))
+            continue;
+        // A new file of the unpacking's own folder, written as it comes: the folder is the
+        // caller's own until it is judged, and removed whole when anything fails.
+        const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0) {
+            if (writeError)
+                *writeError = errno;
+            setError(error, QStringLiteral("%1: %2").arg(path, systemReason(errno)));
             return false;
         }
-        zip_uint64_t unpacked = 0;
-        const bool read = readEntry(
-            z.get(), zip_uint64_t(i), archivePath,
+        const qint64 declared = entries.at(int(i)).size;
+        qint64 unpacked = 0;
+        const bool read = readBlocks(
+            *d, zip_uint64_t(i),
             [&](const char *data, zip_int64_t n) {
-                unpacked += zip_uint64_t(n);
-                if (unpacked > declared[size_t(i)]) {
+                unpacked += n;
+                if (unpacked > declared) {
                     setError(error, QStringLiteral("%1: \"%2\" holds more than the %3 bytes it declares")
-                                        .arg(archivePath, name)
-                                        .arg(declared[size_t(i)]));
+                                        .arg(d->path, name)
+                                        .arg(declared));
                     return false;
                 }
-                if (out.write(data, n) == n)
+                // Pages of zeros (the free pages of a database) are left as holes of the file.
+                if (allZeros(data, n) || writeWhole(out, data, n, unpacked - n))
                     return true;
-                setError(error, QStringLiteral("%1: %2").arg(path, out.errorString()));
+                if (writeError)
+                    *writeError = errno;
+                setError(error, QStringLiteral("%1: %2").arg(path, systemReason(errno)));
                 return false;
             },
             error);
-        if (!read) {
-            out.cancelWriting();
-            return false;
+        // The file's length covers a hole at its end; closing it reports a write that failed late.
+        bool written = read;
+        if (written && (::ftruncate(out, off_t(unpacked)) != 0 || ::fsync(out) != 0)) {
+            if (writeError)
+                *writeError = errno;
+            setError(error, QStringLiteral("%1: %2").arg(path, systemReason(errno)));
+            written = false;
         }
-        if (!out.flush() || !out.commit()) {
-            setError(error, QStringLiteral("%1: %2").arg(path, out.errorString()));
-            return false;
+        if (::close(out) != 0 && written) {
+            if (writeError)
+                *writeError = errno;
+            setError(error, QStringLiteral("%1: %2").arg(path, systemReason(errno)));
+            written = false;
         }
+        if (!written)
+            return false;
     }
     if (names)
         *names = all;
     return true;
 }
 
-namespace {
+// ---- one-off reads ------------------------------------------------------------------------------
 
-// An entry of an archive read at any place. The entry is inflated once, from its first byte
-// forward as far as the furthest place read, into a spill file: a place before that is read back
-// from the file, never inflated again. What the connection reads in all is bounded: past
-// `readBudget` bytes a read fails.
-struct EntrySource
+bool testArchive(const QString &archivePath, QString *error)
 {
-    zip_t *archive = nullptr;
-    zip_uint64_t index = 0;
-    qint64 size = 0;
-    QFile *spill = nullptr;
-    qint64 readBudget = 0;
-    qint64 inflateBudget = 0;   // bytes that may still be inflated
-    bool overBudget = false;    // the connection read more than readBudget
-    bool overInflated = false;  // reaching what it read took more than inflateBudget
-    QString failure;            // why a read failed, told when it happens: the file is reset before
-                                // the connection is closed, and its error with it
-    std::unique_ptr<zip_file_t, CloseFile> file;
-    qint64 inflated = 0;   // bytes of the entry in the spill file
-
-    // The bytes read at `offset` into `into`, fewer at the entry's end; -1 when it cannot be read.
-    qint64 read(qint64 offset, char *into, qint64 bytes)
-    {
-        if (bytes > readBudget) {
-            overBudget = true;
-            return -1;
-        }
-        readBudget -= bytes;
-        const qint64 end = std::min(size, offset + bytes);
-        if (end - inflated > inflateBudget) {
-            overInflated = true;
-            return -1;
-        }
-        if (inflated < end) {
-            if (!file) {
-                file.reset(zip_fopen_index(archive, index, 0));
-                if (!file)
-                    return fail(QString());
-                if (!spill->seek(0))
-                    return fail(spill->errorString());
-            }
-            static thread_local std::vector<char> block(1 << 18);
-            while (inflated < end) {
-                const zip_int64_t n = zip_fread(file.get(), block.data(), zip_uint64_t(block.size()));
-                if (n < 0)
-                    return fail(QString());
-                if (n > 0 && spill->write(block.data(), n) != n)
-                    return fail(spill->errorString());
-                if (n == 0)
-                    break;
-                inflated += n;
-                inflateBudget -= n;
-            }
-            if (!spill->flush())
-                return fail(spill->errorString());
-        }
-        if (offset >= inflated)
-            return 0;
-        const qint64 wanted = std::min(bytes, inflated - offset);
-        qint64 done = 0;
-        if (!spill->seek(offset))
-            return fail(spill->errorString());
-        while (done < wanted) {
-            const qint64 n = spill->read(into + done, wanted - done);
-            if (n <= 0)
-                return fail(spill->errorString());
-            done += n;
-        }
-        // Further inflating goes on at the spill file's end.
-        if (!spill->seek(inflated))
-            return fail(spill->errorString());
-        return done;
-    }
-
-    // A failed read: `reason` is the spill file's; a null one says the packed data is damaged.
-    qint64 fail(const QString &reason)
-    {
-        if (failure.isNull())
-            failure = reason.isNull() ? QStringLiteral("") : reason;
-        return -1;
-    }
-    bool failed() const { return !failure.isNull(); }
-};
-
-// The sources that connections of the entry file system may open, by the name they open.
-std::mutex sourcesMutex;
-QHash<QByteArray, EntrySource *> &sources()
-{
-    static QHash<QByteArray, EntrySource *> all;
-    return all;
+    return ArchiveReader(archivePath).test(error);
 }
 
-struct EntryFile
+bool listArchive(const QString &archivePath, QStringList *names, QString *error, QList<qint64> *sizes)
 {
-    sqlite3_file base;
-    EntrySource *source;
-};
-
-EntrySource *sourceOf(sqlite3_file *f)
-{
-    return reinterpret_cast<EntryFile *>(f)->source;
+    QList<EntryInfo> entries;
+    if (!ArchiveReader(archivePath).list(&entries, error))
+        return false;
+    names->clear();
+    if (sizes)
+        sizes->clear();
+    for (const EntryInfo &e : std::as_const(entries)) {
+        names->append(e.name);
+        if (sizes)
+            sizes->append(e.size);
+    }
+    return true;
 }
 
-const sqlite3_io_methods EntryMethods = {
-    1,
-    [](sqlite3_file *) { return SQLITE_OK; },
-    [](sqlite3_file *f, void *into, int bytes, sqlite3_int64 offset) {
-        const qint64 n = sourceOf(f)->read(offset, static_cast<char *>(into), bytes);
-        if (n < 0)
-            return SQLITE_IOERR_READ;
-        if (n < bytes) {
-            std::memset(static_cast<char *>(into) + n, 0, size_t(bytes - n));
-            return SQLITE_IOERR_SHORT_READ;
-        }
-        return SQLITE_OK;
-    },
-    [](sqlite3_file *, const void *, int, sqlite3_int64) { return SQLITE_READONLY; },
-    [](sqlite3_file *, sqlite3_int64) { return SQLITE_READONLY; },
-    [](sqlite3_file *, int) { return SQLITE_OK; },
-    [](sqlite3_file *f, sqlite3_int64 *size) {
-        *size = sourceOf(f)->size;
-        return SQLITE_OK;
-    },
-    [](sqlite3_file *, int) { return SQLITE_OK; },
-    [](sqlite3_file *, int) { return SQLITE_OK; },
-    [](sqlite3_file *, int *reserved) {
-        *reserved = 0;
-        return SQLITE_OK;
-    },
-    [](sqlite3_file *, int, void *) { return SQLITE_NOTFOUND; },
-    [](sqlite3_file *) { return 4096; },
-    [](sqlite3_file *) { return SQLITE_IOCAP_IMMUTABLE; },
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-// A file system of SQLite's whose only files are the entries of `sources`, read only; the rest
-// is the default file system's.
-const char *entryFileSystem()
+bool readArchiveEntry(const QString &archivePath, const QString &name, qint64 maxBytes, QByteArray *content,
+                      QString *error)
 {
-    static sqlite3_vfs vfs;
-    static std::once_flag registered;
-    std::call_once(registered, [] {
-        sqlite3_vfs *host = sqlite3_vfs_find(nullptr);
-        vfs.iVersion = 1;
-        vfs.szOsFile = int(sizeof(EntryFile));
-        vfs.mxPathname = 512;
-        vfs.zName = "orva-archive-entry";
-        vfs.pAppData = host;
-        vfs.xOpen = [](sqlite3_vfs *, const char *name, sqlite3_file *f, int flags, int *outFlags) {
-            const std::lock_guard lock(sourcesMutex);
-            EntrySource *source = name ? sources().value(QByteArray(name)) : nullptr;
-            if (!source || !(flags & SQLITE_OPEN_MAIN_DB) || (flags & SQLITE_OPEN_READWRITE)) {
-                f->pMethods = nullptr;
-                return SQLITE_CANTOPEN;
-            }
-            reinterpret_cast<EntryFile *>(f)->source = source;
-            f->pMethods = &EntryMethods;
-            if (outFlags)
-                *outFlags = SQLITE_OPEN_READONLY;
-            return SQLITE_OK;
-        };
-        vfs.xDelete = [](sqlite3_vfs *, const char *, int) { return SQLITE_IOERR_DELETE; };
-        vfs.xAccess = [](sqlite3_vfs *, const char *, int, int *result) {
-            *result = 0;
-            return SQLITE_OK;
-        };
-        vfs.xFullPathname = [](sqlite3_vfs *, const char *name, int size, char *out) {
-            sqlite3_snprintf(size, out, "%s", name);
-            return SQLITE_OK;
-        };
-        vfs.xDlOpen = [](sqlite3_vfs *v, const char *path) {
-            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
-            return h->xDlOpen(h, path);
-        };
-        vfs.xDlError = [](sqlite3_vfs *v, int size, char *out) {
-            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
-            h->xDlError(h, size, out);
-        };
-        vfs.xDlSym = [](sqlite3_vfs *v, void *handle, const char *symbol) {
-            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
-            return h->xDlSym(h, handle, symbol);
-        };
-        vfs.xDlClose = [](sqlite3_vfs *v, void *handle) {
-            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
-            h->xDlClose(h, handle);
-        };
-        vfs.xRandomness = [](sqlite3_vfs *v, int size, char *out) {
-            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
-            return h->xRandomness(h, size, out);
-        };
-        vfs.xSleep = [](sqlite3_vfs *v, int microseconds) {
-            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
-            return h->xSleep(h, microseconds);
-        };
-        vfs.xCurrentTime = [](sqlite3_vfs *v, double *now) {
-            auto *h = static_cast<sqlite3_vfs *>(v->pAppData);
-            return h->xCurrentTime(h, now);
-        };
-        vfs.xGetLastError = [](sqlite3_vfs *, int, char *) { return 0; };
-        sqlite3_vfs_register(&vfs, 0);
-    });
-    return vfs.zName;
-}
-
-} // namespace
-
-bool readEntryDatabase(const QString &archivePath, const QString &name, const QString &spillDir,
-                       const std::function<void(sqlite3 *db)> &use, QString *error)
-{
-    OpenedEntry entry = openEntry(archivePath, name, error);
-    if (entry.index < 0)
-        return false;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (isSpecialEntry(entry.archive.get(), zip_uint64_t(entry.index))
-        || zip_stat_index(entry.archive.get(), zip_uint64_t(entry.index), 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)
-        || st.size > zip_uint64_t(std::numeric_limits<qint64>::max())) {
-        setError(error, QStringLiteral("%1: %2: not a plain file").arg(archivePath, name));
-        return false;
-    }
-    const qint64 declared = qint64(st.size);
-    const qint64 packed = (st.valid & ZIP_STAT_COMP_SIZE) && st.comp_size < zip_uint64_t(declared) ? qint64(st.comp_size)
-                                                                                                   : declared;
-    if (declared > PackedRatioFrom && declared / MaxPackedRatio > packed) {
-        setError(error, inLanguage("%1: %2: it declares %3 bytes packed into %4, which no data set of this program "
-                                   "packs into: only empty pages pack so tightly",
-                                   "%1: %2: dit gee %3 grepe op, ingepak in %4, waarin geen datastel van hierdie "
-                                   "program inpak nie: net leë bladsye pak so dig in")
-                            .arg(archivePath, name)
-                            .arg(declared)
-                            .arg(packed));
-        return false;
-    }
-    QTemporaryFile spill(QDir(spillDir).filePath(QStringLiteral("entry-XXXXXX")));
-    if (!spill.open()) {
-        setError(error, QStringLiteral("%1: %2").arg(spill.fileName(), spill.errorString()));
-        return false;
-    }
-    EntrySource source;
-    source.archive = entry.archive.get();
-    source.index = zip_uint64_t(entry.index);
-    source.size = qint64(st.size);
-    source.spill = &spill;
-    source.readBudget = EntryReadBudget;
-    source.inflateBudget = EntryInflateBudget;
-    const QByteArray fileName = "orva-archive-entry-" + QByteArray::number(quintptr(&source), 16);
-    const char *fileSystem = entryFileSystem();
-    {
-        const std::lock_guard lock(sourcesMutex);
-        sources().insert(fileName, &source);
-    }
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(("file:" + fileName + "?immutable=1").constData(), &db,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, fileSystem);
-    if (rc == SQLITE_OK)
-        use(db);
-    else
-        setError(error, QStringLiteral("%1: %2: %3").arg(archivePath, name, QString::fromUtf8(sqlite3_errstr(rc))));
-    sqlite3_close_v2(db);
-    source.file.reset();
-    {
-        const std::lock_guard lock(sourcesMutex);
-        sources().remove(fileName);
-    }
-    if (source.overBudget) {
-        setError(error, inLanguage("%1: %2: judging it reads more than %3 bytes, more than any data set of this program needs",
-                                   "%1: %2: om dit te beoordeel word meer as %3 grepe gelees, meer as wat enige datastel van "
-                                   "hierdie program nodig het")
-                            .arg(archivePath, name)
-                            .arg(EntryReadBudget));
-        return false;
-    }
-    if (source.overInflated) {
-        setError(error, inLanguage("%1: %2: judging it inflates more than %3 bytes of it, more than any data set of "
-                                   "this program needs",
-                                   "%1: %2: om dit te beoordeel word meer as %3 grepe daarvan uitgepak, meer as wat "
-                                   "enige datastel van hierdie program nodig het")
-                            .arg(archivePath, name)
-                            .arg(EntryInflateBudget));
-        return false;
-    }
-    if (source.failed()) {
-        setError(error, source.failure.isEmpty() ? damagedEntry(archivePath, name)
-                                                 : QStringLiteral("%1: %2").arg(spill.fileName(), source.failure));
-        return false;
-    }
-    return rc == SQLITE_OK;
+    return ArchiveReader(archivePath).readEntry(name, maxBytes, content, error);
 }
 
 } // namespace rt::zip

@@ -1,13 +1,17 @@
-// Zip archives, in place of an outside zip program: packing a list of files into a new archive,
-// testing an archive (every entry read back and its CRC checked) and unpacking one into a folder
-// with every entry name checked first. Plain functions without windows; each returns false with
-// a sentence in `error` when it fails.
+// Zip archives, in place of an outside zip program: packing files into a new archive, and reading
+// one through a single file opened once (listing it, reading an entry, reading a database entry
+// in place, testing every entry, and unpacking it into a folder with every entry name checked
+// first). Plain functions and a reader without windows; each returns false with a sentence in
+// `error` when it fails.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +23,9 @@ namespace rt::zip {
 
 struct ArchiveEntry
 {
-    QString name;          // the entry's name in the archive: a plain relative name
-    QString sourcePath;    // the file whose content it takes
+    QString name;                        // the entry's name in the archive: a plain relative name
+    QString sourcePath;                  // the file whose content it takes, unless `content` is given
+    std::optional<QByteArray> content;   // its content as read and judged before: no file is read again
 };
 
 // Writes a new archive at `archivePath` holding `entries` (an existing file is replaced only when
@@ -28,45 +33,96 @@ struct ArchiveEntry
 ORVA_RUNTIME_EXPORT bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &entries,
                                       QString *error);
 
-// Reads every entry of the archive to its end, which checks its CRC; false when the archive
-// cannot be opened, holds nothing, or any entry fails.
-ORVA_RUNTIME_EXPORT bool testArchive(const QString &archivePath, QString *error);
-
-// The names of the archive's entries in archive order, each as its bytes say in UTF-8 (a byte
-// that is not UTF-8 shows as a replacement mark, never as a guess at another encoding); false
-// when it cannot be read. `sizes` gets the size each entry declares it unpacks to.
-ORVA_RUNTIME_EXPORT bool listArchive(const QString &archivePath, QStringList *names, QString *error,
-                                     QList<qint64> *sizes = nullptr);
-
 // True when `name` may be unpacked inside a folder: relative, no "..", no empty or "." part,
 // no backslash or drive letter.
 ORVA_RUNTIME_EXPORT bool isSafeEntryName(const QString &name);
 
-// Reads the one entry named exactly `name` (a safe entry name, see isSafeEntryName) into
-// `content`, checking its CRC; no other entry is read. False when the archive cannot be read,
-// holds no such entry, the entry is not a plain file, or it holds more than `maxBytes`.
+// What an entry of an archive declares of itself.
+struct EntryInfo
+{
+    QString name;             // as its bytes say in UTF-8; a byte that is not UTF-8 shows as a replacement mark
+    qint64 size = 0;          // the bytes it unpacks to
+    qint64 packedSize = 0;    // the bytes it takes in the archive
+};
+
+// Why reading a database entry in place failed.
+enum class EntryFailure : quint8 {
+    None,
+    Archive,       // the archive or the entry cannot be read (damaged, cut short, encrypted, no plain file)
+    ReadTooMuch,   // the connection read more than EntryReadBudget bytes
+    TooFilled,     // the entry holds more bytes that are not zeros than it was allowed
+    Room,          // the temporary file could not be written (a full disk): the system's reason
+    Connection,    // the connection could not be opened
+};
+
+// The most bytes a connection reads of a database entry: many times what judging a data set's
+// schema and layouts reads.
+inline constexpr qint64 EntryReadBudget = qint64(64) << 20;
+
+// An archive opened once for reading. Its listing, its entries and their unpacking all come from
+// the one file opened, whatever is put under its name meanwhile. Only a regular file on a disk is
+// opened (a pipe, a device, a folder or a file of the system is refused in words before it is
+// touched); with `maxEntries` of 0 or more, an archive whose end record counts more entries is
+// refused before its directory is read.
+class ORVA_RUNTIME_EXPORT ArchiveReader
+{
+public:
+    explicit ArchiveReader(const QString &archivePath, qint64 maxEntries = -1);
+    ~ArchiveReader();
+    ArchiveReader(const ArchiveReader &) = delete;
+    ArchiveReader &operator=(const ArchiveReader &) = delete;
+
+    const QString &path() const;
+    bool isOpen() const;
+    // Why it was not opened, in the user's language, naming the archive; empty when it was.
+    const QString &openError() const;
+
+    // Every entry in archive order; false when the archive was not opened or an entry's state
+    // cannot be read, or is encrypted (no archive of the program is).
+    bool list(QList<EntryInfo> *entries, QString *error) const;
+    // Reads every entry to its end, which checks its CRC; false when it holds nothing or any
+    // entry fails.
+    bool test(QString *error);
+    // Reads the one entry named exactly `name` (a safe entry name) into `content`, checking its
+    // CRC; no other entry is read. False when it holds no such entry, the entry is not a plain
+    // file, or it holds more than `maxBytes`.
+    bool readEntry(const QString &name, qint64 maxBytes, QByteArray *content, QString *error);
+    // Reads the first `bytes` bytes of that entry (fewer when it is shorter) into `start`, without
+    // reading the rest: what a file's header says can be judged before the whole is unpacked.
+    bool readEntryStart(const QString &name, qint64 bytes, QByteArray *start, QString *error);
+    // Lets `use` read the database stored as the one entry named exactly `name`, in place, through
+    // a read-only connection of its own. The entry is inflated once, as far as the connection
+    // reads and never past the size it declares, into a temporary file in `spillDir` (removed
+    // afterwards) in which blocks of zeros take no room; the caller sees first that the disk has
+    // room for it. The connection reads at most EntryReadBudget bytes in all, and no more than
+    // `maxFilledBytes` bytes that are not zeros are inflated (less than 0: no bound but the
+    // size): past either, reads fail and so does this, `failure` saying which. A failure of kind
+    // Archive or Connection names the archive and entry in `error`; Room gives the system's reason
+    // alone (the temporary file is no business of the user's); the bounds give no words, the
+    // caller tells them.
+    bool readEntryDatabase(const QString &name, const QString &spillDir, qint64 maxFilledBytes,
+                           const std::function<void(sqlite3 *db)> &use, EntryFailure *failure, QString *error);
+    // Unpacks every entry into the existing folder `targetDir`. Refuses the whole archive, before
+    // writing anything, when an entry name is not safe or not UTF-8, an entry is a link or a
+    // folder tree entry other than a plain folder, two entries share a name, or what they declare
+    // does not fit the disk; every entry is checked against its CRC and the size it declares while
+    // it is written, and runs of zeros take no room. `names` gets the unpacked names. A write that
+    // failed sets `writeError` to its errno (ENOSPC: the disk is full).
+    bool extract(const QString &targetDir, QStringList *names, QString *error, int *writeError = nullptr);
+
+    // Its state, for the files of runtime/zip only (ziparchive_p.h).
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+// One-off reads, each through a reader of its own (see ArchiveReader).
+ORVA_RUNTIME_EXPORT bool testArchive(const QString &archivePath, QString *error);
+// The names of the archive's entries in archive order; `sizes` gets the size each declares.
+ORVA_RUNTIME_EXPORT bool listArchive(const QString &archivePath, QStringList *names, QString *error,
+                                     QList<qint64> *sizes = nullptr);
 ORVA_RUNTIME_EXPORT bool readArchiveEntry(const QString &archivePath, const QString &name, qint64 maxBytes,
                                           QByteArray *content, QString *error);
-// Reads the first `bytes` bytes of the one entry named exactly `name` (fewer when it is shorter)
-// into `start`, without reading the rest of it: what a file's header says can be judged before
-// the whole is unpacked. False as readArchiveEntry.
-ORVA_RUNTIME_EXPORT bool readArchiveEntryStart(const QString &archivePath, const QString &name, qint64 bytes,
-                                               QByteArray *start, QString *error);
-// Lets `use` read the database stored as the one entry named exactly `name`, in place, through a
-// read-only connection of its own. The entry is inflated once, as far as the connection reads,
-// into a temporary file in `spillDir` (removed afterwards); the connection reads at most 64 MiB in
-// all and at most 1 GiB of the entry is inflated to reach it, past which reads fail and so does
-// this. An entry that declares more than 64 MiB packed a hundred times tighter is refused
-// unread, as no database of the program packs so. False as readArchiveEntry, or when the
-// connection cannot be opened or the temporary file written; the reason in the user's language.
-ORVA_RUNTIME_EXPORT bool readEntryDatabase(const QString &archivePath, const QString &name, const QString &spillDir,
-                                           const std::function<void(sqlite3 *db)> &use, QString *error);
-
-// Unpacks every entry of the archive into the existing folder `targetDir`. Refuses the whole
-// archive, before writing anything, when an entry name is not safe or not UTF-8, an entry is a link or a
-// folder tree entry other than a plain folder, or two entries share a name; every entry is
-// checked against its CRC while it is written. `names` gets the unpacked names.
-ORVA_RUNTIME_EXPORT bool extractArchive(const QString &archivePath, const QString &targetDir, QStringList *names,
-                                        QString *error);
 
 } // namespace rt::zip

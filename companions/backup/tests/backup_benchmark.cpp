@@ -18,6 +18,7 @@
 #include "base/dictionary/tests/largenote.h"
 #include "base/dictionary/tradefiles.h"
 #include "companions/backup/backupfiles.h"
+#include "companions/backup/tests/setshapes.h"
 #include "runtime/records/recordfile.h"
 
 namespace {
@@ -30,15 +31,7 @@ void dataSet(const QString &dir, qint64 lines)
     if (!ini.open(QIODevice::WriteOnly) || ini.write("[SPECS]\r\nVersion=6.0c\r\n") < 0)
         qFatal("cannot write the settings");
     ini.close();
-    dicttest::writeLargeNote("BK1", lines, [] {}, [](qint64 l) {
-        DELND().QtyLoaded = double(l % 97);
-        DELND().QtySold = double(l % 89);
-        DELND().SalesIncome = double(l % 8191) / 4;
-        SADV().SalesDate = 80001 + qint32(l % 365);
-        SADV().QtySold = double(l % 89);
-        SADV().PriceSold = double(l % 127);
-        SADV().SalesIncome = double(l % 8191) / 4;
-    });
+    dicttest::writeLargeNote("BK1", lines, [] {}, okabacktest::seasonFigures);
 }
 
 // One data set per size for the whole run: making it takes longer than backing it up.

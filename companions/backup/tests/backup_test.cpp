@@ -38,7 +38,10 @@
 #include "companions/backup/okabackwindows.h"
 #include "companions/backup/tests/datasetfixture.h"
 #include "companions/backup/tests/hostilearchives.h"
+#include "companions/backup/tests/setshapes.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/language.h"
+#include "runtime/core/systemreason.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/filemanager.h"
@@ -588,20 +591,29 @@ TEST_F(BackupTest, ADatabaseHeldByAnotherProgramLeavesTheSetWholeAndIsToldAsInUs
     }
 }
 
-// A restore whose stamp cannot be written still restores, and says why the stamp is missing, so
-// that the user can close the windows that would not learn of the restore.
-TEST_F(BackupTest, ARestoreThatCannotLeaveItsStampSaysSo)
+// A restore whose stamp cannot be written is no restore: Orva's windows open on the set would not
+// learn of it and would go on showing, and writing back, the former data. The set gets its former
+// files back and the restore says why, never that it was successful.
+TEST_F(BackupTest, ARestoreThatCannotLeaveItsStampIsUndoneAndSaysWhy)
 {
     FileOps ops;
     ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
     deleteDeliveryNote("DN2");
+    const QByteArray settings = readAll(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini")));
     // A folder where the stamp goes: the stamp's file cannot take its name.
     ASSERT_TRUE(QDir(dataSet()).mkpath(QStringLiteral("okaback.restored/in-the-way")));
     const RestoreResult result = restoreBackup(generation(1), dataSet());
-    ASSERT_EQ(result.outcome, RestoreOutcome::Success) << result.detail.toStdString();
-    EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
-    EXPECT_TRUE(result.stampProblem.startsWith(QDir(dataSet()).filePath(QStringLiteral("okaback.restored"))))
-        << result.stampProblem.toStdString();
+    EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+    EXPECT_TRUE(result.detail.startsWith(QStringLiteral("The restore's mark %1, by which Orva's windows learn of a restore, "
+                                                        "could not be written (")
+                                             .arg(QDir(dataSet()).filePath(QStringLiteral("okaback.restored")))))
+        << result.detail.toStdString();
+    EXPECT_TRUE(result.detail.endsWith(QStringLiteral("Nothing was restored: the data set is as it was.")))
+        << result.detail.toStdString();
+    EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
+    EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"))), settings);
+    EXPECT_EQ(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("okaback.restored")});
 }
 
 // The bytes of a new SQLite file at `path` made by `sql`.
@@ -697,6 +709,60 @@ TEST(RestoreTest, AnArchiveIsJudgedByItsDirectoryAndHeaderBeforeAnythingIsUnpack
     }
 }
 
+// A restore that runs out of room while it judges the backup or while it unpacks it says so, in
+// the user's language: it never blames the archive, nor tells it in a library's words, and the
+// set is as it was.
+TEST(RestoreTest, ARestoreOutOfRoomSaysSoInTheUsersLanguage)
+{
+    rt::test::SmallFileSystem disk(4096);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString set = disk.file(QStringLiteral("DATA001"));
+    ASSERT_TRUE(QDir().mkpath(set));
+    const QString previous = QDir::currentPath();
+    const rt::test::OnExit back([previous] { QDir::setCurrent(previous); });
+    ASSERT_TRUE(QDir::setCurrent(set));
+    writeFile(QDir(set).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    for (rt::FileManager *file : {&ACCESS_MrDelNH(), &ACCESS_MrSpes()}) {
+        ASSERT_TRUE(file->open());
+        file->close();
+    }
+    rt::test::TempDir elsewhere;
+    const QString archive = elsewhere.file(QStringLiteral("backup.zip"));
+    QString error;
+    ASSERT_TRUE(packDataSet(set, archive, &error)) << error.toStdString();
+    const QByteArray database = readAll(QDir(set).filePath(QStringLiteral("orva.vrx")));
+    const struct
+    {
+        const char *step;
+        qint16 language;
+        QString says;
+    } cases[] = {
+        {"archive-judging", 1, QStringLiteral("There is no room in %1 to judge the backup %2 (%3): make room on its disk")},
+        {"archive-judging", 2, QStringLiteral("Daar is nie plek in %1 om die rugsteun %2 te beoordeel nie (%3): maak plek")},
+        {"restore-unpacking", 1, QStringLiteral("There is no room in %1 to unpack the backup (%3): nothing was restored and the "
+                                                "data set is as it was.")},
+        {"restore-unpacking", 2, QStringLiteral("Daar is nie plek in %1 om die rugsteun uit te pak nie (%3): niks is herstel "
+                                                "nie en die datastel is soos dit was.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " in language " + std::to_string(c.language));
+        const rt::test::Restore<qint16> language(rt::languageNumber(), c.language);
+        setStepHook([&](const char *step) {
+            if (std::strcmp(step, c.step) == 0)
+                disk.fill();
+        });
+        const rt::test::OnExit unhook([] { setStepHook({}); });
+        const RestoreResult result = restoreBackup(archive, set);
+        EXPECT_TRUE(QFile::remove(disk.file(QStringLiteral("filler"))));
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        const QString says = QString(c.says).replace(QStringLiteral("%3"), rt::systemReason(ENOSPC));
+        EXPECT_TRUE(result.detail.startsWith(says.arg(set).replace(QStringLiteral("%2"), archive))) << result.detail.toStdString();
+        EXPECT_EQ(readAll(QDir(set).filePath(QStringLiteral("orva.vrx"))), database);
+        EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
 // A backup of a newer version of the program is refused before anything of it is unpacked,
 // naming both versions; and a set that would not open with the backup's files in place (a newer
 // version named there meanwhile) gets its former files back from the safety copy.
@@ -716,7 +782,9 @@ TEST_F(BackupTest, ABackupOfANewerVersionIsRefusedAndASetThatWouldNotOpenIsPutBa
         const RestoreResult result = restoreBackup(newer, dataSet());
         EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
         EXPECT_TRUE(result.detail.startsWith(QStringLiteral("The backup %1 was made by Orva version 9.9z, which is newer "
-                                                            "than this program (version 6.0c).").arg(newer)))
+                                                            "than this program (version 6.0c): restore it with Orva 9.9z "
+                                                            "or later. It was not restored and the data set is as it was.")
+                                                 .arg(newer)))
             << result.detail.toStdString();
         EXPECT_FALSE(unpacking.seen());
     }
@@ -782,27 +850,35 @@ TEST_F(BackupTest, HostileOrForeignArchivesAreRefusedAndChangeNothing)
 
 // Only the settings files a data set's folder holds are restored, each once: any other name (one
 // with a line feed, another control character or a "|" in it, a hidden one, a name judged by its
-// bytes that are not UTF-8, or one the programs never write) is no set's file and the archive is
-// refused before anything is unpacked, naming it without breaking the message. The set's own
-// settings files are restored.
+// bytes that are not UTF-8, one the programs never write, or one that is a settings file's only
+// when letters other than ASCII are folded) is no set's file, and one name twice in two cases is
+// told as such; the archive is refused before anything is unpacked, naming the entry without
+// breaking the message. The set's own settings files are restored.
 TEST_F(BackupTest, ASettingsFileNamedAsNoSetsFileIsRefused)
 {
     const QByteArray database = changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")),
                                             m_dir.file(QStringLiteral("copy.vrx")), "SELECT 1");
     const QString archive = m_dir.file(QStringLiteral("odd.zip"));
+    const QString noSetHolds = QStringLiteral("%1 holds \"%2\", which no data set holds. It was not restored and the data "
+                                              "set is as it was.");
     const struct
     {
         QByteArray name;
-        QString shown;
+        QString says;
     } cases[] = {
-        {"two\nlines.ini", QStringLiteral("two\uFFFDlines.ini")},
-        {"tab\there.ini", QStringLiteral("tab\uFFFDhere.ini")},
-        {"a|b.ini", QStringLiteral("a|b.ini")},
-        {".hidden.ini", QStringLiteral(".hidden.ini")},
-        {"notes.ini", QStringLiteral("notes.ini")},
-        {"a\x01" "b.ini", QStringLiteral("a\uFFFDb.ini")},
-        {"caf\x82.ini", QStringLiteral("caf\uFFFD.ini")},
-        {"BRAMB.INI", QStringLiteral("BRAMB.INI")},
+        {"two\nlines.ini", noSetHolds.arg(archive, QStringLiteral("two\uFFFDlines.ini"))},
+        {"tab\there.ini", noSetHolds.arg(archive, QStringLiteral("tab\uFFFDhere.ini"))},
+        {"a|b.ini", noSetHolds.arg(archive, QStringLiteral("a|b.ini"))},
+        {".hidden.ini", noSetHolds.arg(archive, QStringLiteral(".hidden.ini"))},
+        {"notes.ini", noSetHolds.arg(archive, QStringLiteral("notes.ini"))},
+        {"a\x01" "b.ini", noSetHolds.arg(archive, QStringLiteral("a\uFFFDb.ini"))},
+        {"caf\x82.ini", noSetHolds.arg(archive, QStringLiteral("caf\uFFFD.ini"))},
+        // The Kelvin sign and the long s fold to "k" and "s" in Unicode only.
+        {"OkaBac\xE2\x84\xAA.INI", noSetHolds.arg(archive, QStringLiteral("OkaBac\u212A.INI"))},
+        {"import\xC5\xBF.INI", noSetHolds.arg(archive, QStringLiteral("import\u017F.INI"))},
+        {"BRAMB.INI", QStringLiteral("%1 holds \"Bramb.Ini\" twice (also as \"BRAMB.INI\"), which no backup of this "
+                                     "program does. It was not restored and the data set is as it was.")
+                          .arg(archive)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -810,9 +886,7 @@ TEST_F(BackupTest, ASettingsFileNamedAsNoSetsFileIsRefused)
         const UnpackingSeen unpacking;
         const RestoreResult result = restoreBackup(archive, dataSet());
         EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
-        EXPECT_EQ(result.detail, QStringLiteral("%1 holds \"%2\", which no data set holds. It was not restored and the data "
-                                                "set is left as it is.")
-                                     .arg(archive, c.shown));
+        EXPECT_EQ(result.detail, c.says);
         EXPECT_FALSE(unpacking.seen());
         EXPECT_FALSE(QFileInfo::exists(QDir(dataSet()).filePath(QString::fromUtf8(c.name))));
     }
@@ -824,11 +898,10 @@ TEST_F(BackupTest, ASettingsFileNamedAsNoSetsFileIsRefused)
     EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("ZRV05.ini"))), "[Main]\r\nX=2\r\n");
 }
 
-// What was judged before unpacking is judged again on what was unpacked: an archive swapped for
-// another meanwhile (an entry no set holds, a damaged database, a trigger, a newer version) is
-// refused before anything of the set is touched, naming the archive, never the folder it was
-// unpacked into.
-TEST_F(BackupTest, AnArchiveSwappedWhileItIsUnpackedIsJudgedAgain)
+// The archive judged is the archive unpacked: it is opened once, and what is put under its name
+// after it was judged (an entry no set holds, a damaged database, a trigger, a newer version, a
+// pipe) changes nothing of what is restored.
+TEST_F(BackupTest, AnArchiveIsUnpackedFromTheOneFileThatWasJudged)
 {
     const QString live = QDir(dataSet()).filePath(QStringLiteral("orva.vrx"));
     const QByteArray sound = changedCopy(live, m_dir.file(QStringLiteral("copy.vrx")), "SELECT 1");
@@ -839,36 +912,37 @@ TEST_F(BackupTest, AnArchiveSwappedWhileItIsUnpackedIsJudgedAgain)
     using Entries = std::vector<std::tuple<QByteArray, QByteArray, mode_t>>;
     const struct
     {
-        Entries swappedFor;
-        QString says;
+        const char *what;
+        Entries swappedFor;   // none: a pipe
     } cases[] = {
-        {{{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}, {"run.sh", "rm -rf ~", 0}}, QStringLiteral("\"run.sh\", which no data set holds")},
-        {{{"orva.vrx", QByteArray(sound.size(), 'x'), 0}, {"Bramb.Ini", settings, 0}}, QStringLiteral("holds no data set of this program: its orva.vrx is damaged")},
-        {{{"orva.vrx", trigger, 0}, {"Bramb.Ini", settings, 0}}, QStringLiteral("holds no data set of this program")},
-        {{{"orva.vrx", sound, 0}, {"Bramb.Ini", "[SPECS]\r\nVersion=9.9z\r\n", 0}}, QStringLiteral("was made by Orva version 9.9z")},
+        {"an entry no set holds", {{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}, {"run.sh", "rm -rf ~", 0}}},
+        {"a damaged database", {{"orva.vrx", QByteArray(sound.size(), 'x'), 0}, {"Bramb.Ini", settings, 0}}},
+        {"a trigger", {{"orva.vrx", trigger, 0}, {"Bramb.Ini", settings, 0}}},
+        {"a newer version", {{"orva.vrx", sound, 0}, {"Bramb.Ini", "[SPECS]\r\nVersion=9.9z\r\n", 0}}},
+        {"a pipe", {}},
     };
-    deleteDeliveryNote("DN2");
-    const QByteArray before = readAll(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini")));
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.says.toStdString());
+        SCOPED_TRACE(c.what);
+        deleteDeliveryNote("DN2");
         writeZip(archive, {{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}});
-        bool touched = false;
         setStepHook([&](const char *step) {
-            if (std::strcmp(step, "restore-unpacking") == 0)
+            if (std::strcmp(step, "restore-unpacking") != 0)
+                return;
+            if (!c.swappedFor.empty()) {
                 writeZip(archive, c.swappedFor);
-            touched = touched || std::strcmp(step, "restore-journal") == 0;
+            } else {
+                QFile::remove(archive);
+                EXPECT_EQ(::mkfifo(QFile::encodeName(archive).constData(), 0600), 0);
+            }
         });
         const rt::test::OnExit unhook([] { setStepHook({}); });
         const RestoreResult result = restoreBackup(archive, dataSet());
-        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
-        EXPECT_TRUE(result.detail.contains(archive)) << result.detail.toStdString();
-        EXPECT_TRUE(result.detail.contains(c.says)) << result.detail.toStdString();
-        EXPECT_FALSE(result.detail.contains(QStringLiteral(".okaback"))) << result.detail.toStdString();
-        EXPECT_FALSE(touched);
-        EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
-        EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"))), before);
+        EXPECT_EQ(result.outcome, RestoreOutcome::Success) << result.detail.toStdString();
+        EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+        EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"))), settings);
         EXPECT_FALSE(QFileInfo::exists(QDir(dataSet()).filePath(QStringLiteral("run.sh"))));
         EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QFile::remove(archive);
     }
 }
 
@@ -953,16 +1027,7 @@ TEST_F(BackupTest, ABackupsDatabaseWithWhatThisProgramDoesNotMakeIsRefusedNaming
 // program's own keeping files beside its record files: its backup restores as any other.
 TEST_F(BackupTest, ASetThatImportedAndExportedRestoresItsOwnBackup)
 {
-    for (rt::FileManager *file : {&ACCESS_MrFarm(), &ACCESS_MrAgent()}) {
-        ASSERT_TRUE(file->open());
-        file->close();
-    }
-    for (const rt::FileDecl *decl : zrv01::keepingFiles()) {
-        QByteArray buffer(int(decl->recordSize), '\0');
-        rt::RecordFile file(*decl, buffer.data());
-        ASSERT_TRUE(file.open()) << decl->label.toStdString();
-        file.close();
-    }
+    ASSERT_TRUE(okabacktest::openFilesFirstUsedLate());
     const QString base = m_dir.file(QStringLiteral("base.vrx"));
     (void)changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), base, "SELECT 1");
     const QString archive = m_dir.file(QStringLiteral("own.zip"));
@@ -972,8 +1037,9 @@ TEST_F(BackupTest, ASetThatImportedAndExportedRestoresItsOwnBackup)
 }
 
 // Only what a data set holds is unpacked: a database longer than its pages, an entry no data set
-// holds (3 GiB of it, or thousands of small ones), a settings file larger than any is refused
-// before anything is unpacked, naming it.
+// holds (3 GiB of it), more entries than a set has files (counted from the archive's end record
+// before its directory is read), a settings file larger than any is refused before anything is
+// unpacked, naming it.
 TEST_F(BackupTest, ABackupsJunkIsRefusedBeforeAnythingIsUnpacked)
 {
     const QString base = m_dir.file(QStringLiteral("base.vrx"));
@@ -993,11 +1059,13 @@ TEST_F(BackupTest, ABackupsJunkIsRefusedBeforeAnythingIsUnpacked)
          QStringLiteral("holds no data set of this program: it is %1 bytes long, more than its").arg(sound.size() + ThreeGiB)},
         {"a large entry beside the set", {{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}, {"junk.bin", {}, ThreeGiB}},
          QStringLiteral("holds \"junk.bin\", which no data set holds.")},
-        {"many small entries", many, QStringLiteral("holds \"n0000.txt\", which no data set holds.")},
+        {"many small entries", many, QStringLiteral("holds 2002 entries, more than the 13 that an archive of its kind holds.")},
         {"an entry in a folder", {{"orva.vrx", sound, 0}, {"sub/Bramb.Ini", settings, 0}},
          QStringLiteral("holds \"sub/Bramb.Ini\", which no data set holds.")},
         {"a settings file larger than any", {{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}, {"orva.INI", "[Main]\r\n", 2 << 20}},
-         QStringLiteral("holds \"orva.INI\", which no data set holds.")},
+         QStringLiteral("holds the settings file orva.INI of %1 bytes, more than the 1048576 bytes that this program reads "
+                        "of a settings file.")
+             .arg((2 << 20) + 8)},
     };
     const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
     const QString archive = m_dir.file(QStringLiteral("junk.zip"));
@@ -1026,7 +1094,7 @@ TEST_F(BackupTest, ABackupWhoseVersionLineIsNoVersionIsRefused)
          QStringLiteral("names the version \"%1\", which is no version of Orva.").arg(QString(20, QLatin1Char('9')) + QChar(0x2026))},
         {"5.0a junk", QStringLiteral("names the version \"5.0a junk\", which is no version of Orva.")},
         {"-7.0", QStringLiteral("names the version \"-7.0\", which is no version of Orva.")},
-        {"7.0", QStringLiteral("was made by Orva version 7.0, which is newer than this program (version 6.0c).")},
+        {"7.0", QStringLiteral("was made by Orva version 7.0, which is newer than this program (version 6.0c):")},
     };
     const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
     const QString archive = m_dir.file(QStringLiteral("version.zip"));
@@ -1106,7 +1174,8 @@ TEST_F(BackupTest, ABackupIsRestoredOnlyInALayoutThisProgramReadsOrConverts)
 // holds, and refused past it with the reason before anything is unpacked: a table of layouts
 // whose b-tree points at one page over and over (half a million rows of two), one of many rows,
 // a schema of many large views; the rows of a schema repeated, once or thousands of times; text
-// stored as UTF-16.
+// stored as UTF-16; a row behind pages of zeros its header counts in use, and one behind pages it
+// counts free that hold data.
 TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsUnpacked)
 {
     const QString base = m_dir.file(QStringLiteral("base.vrx"));
@@ -1173,6 +1242,18 @@ TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsU
     PageFile farHead(readAll(base));
     const qint64 farZeros = qint64(128) << 20;
     const QByteArray farTail = okabacktest::backwardsLayoutPages(farHead, rootPage(base, "OrvaLayouts"), 1, farZeros);
+    // Pages its header counts free, which the program's SQLite would have zeroed, holding data,
+    // with the one row of the table of layouts behind them: judging it would inflate them all.
+    const QByteArray freeButFilled = [&] {
+        PageFile head(readAll(base));
+        const quint32 filled = 2048;
+        const QByteArray tail = okabacktest::backwardsLayoutPages(head, rootPage(base, "OrvaLayouts"), 1,
+                                                                  qint64(filled) * head.pageSize());
+        QByteArray bytes = head.bytes();
+        for (int i = 0; i < 4; ++i)
+            bytes[36 + i] = char((filled >> (8 * (3 - i))) & 0xFF);
+        return bytes + QByteArray(qsizetype(filled) * head.pageSize(), 'x') + tail;
+    }();
     const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
     const struct
     {
@@ -1204,10 +1285,9 @@ TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsU
         {"schema pages that each name one page over and over", fanningOut,
          QStringLiteral("its schema is damaged: it names one of its pages more than once")},
         {"a row behind pages of zeros", farHead.bytes(),
-         QStringLiteral("it cannot be read (%1: orva.vrx: it declares %2 bytes packed into")
-             .arg(m_dir.file(QStringLiteral("hostile.zip")))
-             .arg(farHead.bytes().size() + farZeros + farTail.size()),
+         QStringLiteral("its pages in use, %1 bytes, are packed into").arg(farHead.bytes().size() + farZeros + farTail.size()),
          farZeros, farTail},
+        {"free pages that hold data", freeButFilled, QStringLiteral("its pages hold more data than the")},
     };
     const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
     const QString archive = m_dir.file(QStringLiteral("hostile.zip"));
@@ -1223,6 +1303,7 @@ TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsU
         EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
         EXPECT_TRUE(result.detail.contains(QStringLiteral("holds no data set of this program: %1").arg(c.says)))
             << result.detail.left(400).toStdString();
+        EXPECT_EQ(result.detail.count(archive), 1) << result.detail.left(400).toStdString();
         EXPECT_FALSE(unpacking.seen());
         expectSetAsItWas(dataSet(), database, settings);
     }
@@ -1232,10 +1313,26 @@ TEST_F(BackupTest, AHostileBackupIsJudgedWithinBoundsAndRefusedBeforeAnythingIsU
     EXPECT_EQ(own.outcome, RestoreOutcome::Success) << own.detail.toStdString();
 }
 
+// Writes a zip whose entries are encrypted with a password, as another zip tool may.
+void writeEncryptedZip(const QString &path, const std::vector<std::pair<QByteArray, QByteArray>> &entries)
+{
+    int rc = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &rc);
+    ASSERT_NE(z, nullptr);
+    for (const auto &[name, content] : entries) {
+        const zip_int64_t i = zip_file_add(z, name.constData(),
+                                           zip_source_buffer(z, content.constData(), zip_uint64_t(content.size()), 0), 0);
+        ASSERT_GE(i, 0);
+        ASSERT_EQ(zip_file_set_encryption(z, zip_uint64_t(i), ZIP_EM_AES_256, "secret"), 0) << zip_strerror(z);
+    }
+    ASSERT_EQ(zip_close(z), 0) << zip_strerror(z);
+}
+
 // What would fail only once the set is changed, or be told in the zip library's English, is
 // refused before anything is unpacked in words of the program: a sound set stored in pages of
 // another size (which the swap into the set's write-ahead log cannot take), a database whose
-// packed data is cut short, and an archive that holds one name twice.
+// packed data is cut short, an archive that holds one name twice, and one whose entries are
+// encrypted (told as such, never as damaged).
 TEST_F(BackupTest, ABackupThatCouldOnlyFailLateIsRefusedInWordsBeforeAnythingIsUnpacked)
 {
     const QString base = m_dir.file(QStringLiteral("base.vrx"));
@@ -1277,14 +1374,22 @@ TEST_F(BackupTest, ABackupThatCouldOnlyFailLateIsRefusedInWordsBeforeAnythingIsU
         {"pages of 65536 bytes", {{"orva.vrx", inPagesOf(65536)}, {"Bramb.Ini", settings}},
          QStringLiteral("%1 holds a data set stored in pages of 65536 bytes").arg(archive)},
         {"a deflate stream cut after its first pages", {{"orva.vrx", sound.left(8192), 0, {}, sound.size()}, {"Bramb.Ini", settings}},
-         QStringLiteral("%1: orva.vrx: its packed data is damaged or cut short").arg(archive)},
+         QStringLiteral("%1: orva.vrx: its packed data is damaged or cut short. It was not restored and the data set is "
+                        "as it was.")
+             .arg(archive)},
         {"a name twice", {{"orva.vrx", sound}, {"Bramb.Ini", settings}, {"Bramb.Ini", settings}},
          QStringLiteral("%1 holds one name twice").arg(archive)},
+        {"an encrypted archive", {}, QStringLiteral("%1: orva.vrx is encrypted, which nothing that this program packs is. "
+                                                    "It was not restored and the data set is as it was.")
+                                         .arg(archive)},
     };
     const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(writeZipWithZeros(archive, c.entries));
+        if (!c.entries.empty())
+            ASSERT_TRUE(writeZipWithZeros(archive, c.entries));
+        else
+            writeEncryptedZip(archive, {{"orva.vrx", sound}, {"Bramb.Ini", settings}});
         expectRefusedBeforeUnpacking(archive, dataSet(), c.says, database, settings);
         EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }

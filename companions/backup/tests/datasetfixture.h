@@ -97,6 +97,7 @@ protected:
     QString drive() const { return m_dir.file(QStringLiteral("stick")); }
     QString generation(int n) const { return okaback::generationPath(dataSet(), QStringLiteral("ZRV"), n); }
 
+public:
     static void addDeliveryNotes(std::initializer_list<const char *> numbers)
     {
         rt::FileManager &notes = ACCESS_MrDelNH();
@@ -133,6 +134,7 @@ protected:
         notes.close();
     }
 
+protected:
     rt::test::TempDir m_dir;
     QString m_previous;
 };

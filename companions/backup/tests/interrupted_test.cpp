@@ -1,6 +1,8 @@
 // A restore or backup killed (SIGKILL) at its worst points, then the data set opened again the
 // way the backup program opens it: every file is wholly as it was before, or wholly as the backup
 // had it, and the user is told which.
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -250,12 +252,13 @@ TEST_F(InterruptedTest, SettlingABackupCutShortLeavesAnotherBackupsCopyOnTheSame
     EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".Rotation")).isEmpty());
 }
 
-// A restore finished when the set is next opened tells when its mark for the programs that hold
-// the set open could not be written, as a restore that ran whole does.
-TEST_F(InterruptedTest, ARestoreFinishedOnOpenThatCannotLeaveItsMarkSaysSo)
+// A restore taken up when the set is next opened whose mark for the programs that hold the set
+// open cannot be written is undone, as a restore that ran whole is: the set is as it was.
+TEST_F(InterruptedTest, ARestoreTakenUpOnOpenThatCannotLeaveItsMarkIsUndone)
 {
     FileOps ops;
     ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    deleteDeliveryNote("DN2");
     {
         StoppedHelper helper({dataSet(), QStringLiteral("restore"), generation(1), QStringLiteral("restore-journal")});
         ASSERT_EQ(helper.line(), QStringLiteral("AT restore-journal"));
@@ -263,11 +266,75 @@ TEST_F(InterruptedTest, ARestoreFinishedOnOpenThatCannotLeaveItsMarkSaysSo)
     // A folder where the mark goes: the mark's file cannot take its name.
     ASSERT_TRUE(QDir(dataSet()).mkpath(QStringLiteral("okaback.restored/in-the-way")));
     const QStringList told = openDataSet();
-    ASSERT_EQ(told.size(), 2) << told.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(told[0], programText(Text::RestoreFinishedOnOpen));
-    EXPECT_TRUE(told[1].startsWith(QStringLiteral("The restore's mark for Orva could not be written (%1")
-                                       .arg(QDir(dataSet()).filePath(QStringLiteral("okaback.restored")))))
-        << told[1].toStdString();
+    EXPECT_EQ(told, QStringList{programText(Text::RestoreUndoneOnOpen)});
+    EXPECT_EQ(deliveryNotes(), QStringList{QStringLiteral("DN1")});
+    EXPECT_FALSE(QFileInfo::exists(QDir(dataSet()).filePath(QStringLiteral("okaback.restore"))));
+}
+
+// A journal of a restore or of a backup's rotation, or a restore's stamp, that is there but is no
+// file to be read (a pipe, a link to a device, a folder, one larger than any journal) is never
+// waited on nor read without end, and never taken for one that is missing: the restore or the
+// backup it stands for is left, saying why, with the folders and safety copies it may name. A lock
+// file so is none the folder can hold.
+TEST_F(InterruptedTest, AJournalStampOrLockThatIsNoFileIsToldAndKept)
+{
+    const QString restoreJournal = QDir(dataSet()).filePath(QStringLiteral("okaback.restore"));
+    const QString rotationJournal = QDir(dataSet()).filePath(QStringLiteral("ZRV.Rotation"));
+    const QString stamp = QDir(dataSet()).filePath(QStringLiteral("okaback.restored"));
+    const QString safety = QDir(dataSet()).filePath(QStringLiteral(".okaback-safety-kept"));
+    const QString lock = QDir(dataSet()).filePath(QStringLiteral("okaback.lck"));
+    const struct
+    {
+        const char *what;
+        void (*make)(const QString &path);
+        const char *why;
+    } cases[] = {
+        {"a pipe", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"a link to a device", [](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"larger than any journal", [](const QString &path) { writeFile(path, QByteArray(2 << 20, '\t')); },
+         "it holds more than 1 MB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(QDir().mkpath(safety));
+        writeFile(QDir(safety).filePath(QStringLiteral("orva.vrx")), "the set's former database");
+        writeFile(safetyCopyPath(dataSet(), QStringLiteral("ZRV"), 1), "the former generation 1");
+        auto remove = [](const QString &path) {
+            QFile::remove(path);
+            QDir(path).removeRecursively();
+        };
+        c.make(stamp);
+        EXPECT_EQ(restoreStamp(dataSet()), QString());
+        remove(stamp);
+
+        c.make(restoreJournal);
+        const Recovery restore = recoverInterrupted(dataSet());
+        EXPECT_EQ(restore.restore, Interrupted::RestoreLeft);
+        EXPECT_EQ(restore.detail, QStringLiteral("%1 cannot be read (%2)").arg(restoreJournal, QLatin1String(c.why)));
+        EXPECT_EQ(readAll(QDir(safety).filePath(QStringLiteral("orva.vrx"))), "the set's former database");
+        EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+        remove(restoreJournal);
+
+        c.make(rotationJournal);
+        const Recovery backup = recoverInterrupted(dataSet(), dataSet(), QStringLiteral("ZRV"));
+        EXPECT_EQ(backup.backup, Interrupted::BackupLeft);
+        EXPECT_EQ(backup.detail, QStringLiteral("%1 cannot be read (%2)").arg(rotationJournal, QLatin1String(c.why)));
+        EXPECT_EQ(readAll(safetyCopyPath(dataSet(), QStringLiteral("ZRV"), 1)), "the former generation 1");
+        remove(rotationJournal);
+
+        // The set's lock: the folder cannot hold it, and nothing waits on it or reads it whole.
+        c.make(lock);
+        const DataSetLock held(dataSet());
+        EXPECT_FALSE(held.isLocked());
+        EXPECT_FALSE(held.heldByAnother());
+        EXPECT_NE(restoreBackup(generation(1), dataSet()).outcome, RestoreOutcome::Success);
+        EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
+        remove(lock);
+    }
 }
 
 // Files named as a killed writer's temporaries: the program's own, ".<name>.orvatmp-XXXXXX",

@@ -1,12 +1,19 @@
-// How long judging a backup's record database takes, and how much memory at its peak, for the
-// hostile backups of a few kilobytes or megabytes (a table of layouts whose b-tree points at one
-// page over and over, two levels and three; 3,000,000 rows of layouts; the pages read backwards
-// behind 1 GiB of zero pages; 300 views of about 1 MB; a schema row repeated 200,000 times;
-// schema pages of 64 KiB a thousand deep whose every cell names the next page), and
-// for the floor: the set's own backup, judged the same way. Run one case per process under
-// /usr/bin/time -v, e.g. --benchmark_filter=Judge/Looping; the counter peak_MiB is the peak
-// resident memory of the judging alone (the process's high-water mark is reset before it).
+// How long judging a backup takes, and how much memory at its peak, as a restore judges it before
+// anything is unpacked (its directory, its database's header, then its schema where it lies in the
+// archive), for genuine backups beside hostile ones. Genuine: the set's own small backup, and
+// backups made by the program of sets it made (a season of 890,000 lines of which all but one in
+// a hundred were closed off, some 320 MB mostly of freed pages; a season of 3,200,000 lines with
+// files first used after it, some 1.2 GB whose schema lies at its end). Hostile, of a few kilobytes
+// or megabytes: a table of layouts whose b-tree points at one page over and over, two levels and
+// three; 3,000,000 rows of layouts; the pages read backwards behind 1 GiB of zero pages; 300 views
+// of about 1 MB; a schema row repeated 200,000 times; schema pages of 64 KiB a thousand deep whose
+// every cell names the next page; 2 GB of zero pages said to be in use; nearly 1 GiB of pages said
+// to be free that hold data; 200,000 entries. Run one case per process under /usr/bin/time -v, e.g.
+// --benchmark_filter=Judge/Looping; the counter peak_MiB is the peak resident memory of the judging
+// alone (the process's high-water mark is reset before it, when it was rss_before_MiB).
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <sqlite3.h>
 
@@ -17,11 +24,16 @@
 
 #include "base/dictionary/systemfiles.h"
 #include "base/dictionary/tradefiles.h"
-#include "companions/backup/restoreschema.h"
+#include "companions/backup/archivejudging.h"
+#include "base/dictionary/tests/largenote.h"
+#include "companions/backup/backupfiles.h"
 #include "companions/backup/tests/hostilearchives.h"
+#include "companions/backup/tests/setshapes.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/layoutupgrade.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
 #include "runtime/zip/ziparchive.h"
 
 namespace {
@@ -169,22 +181,114 @@ QString viewsOfAMegabyte()
     return zipped(baseCopy(QStringLiteral("views.vrx"), sql));
 }
 
-// The peak resident memory from here on.
+// A data set made through the program's own code in the folder `name`, backed up by the program:
+// a season of `lines` lines, of which all but one in `kept` were closed off (1: none), and with
+// `lateFiles` the files first used once it had grown.
+QString genuineBackup(const QString &name, qint64 lines, int kept, bool lateFiles)
+{
+    const QString set = file(name);
+    QDir().mkpath(set);
+    QDir::setCurrent(set);
+    QFile ini(QDir(set).filePath(QStringLiteral("Bramb.Ini")));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[SPECS]\r\nVersion=6.0c\r\n") < 0)
+        qFatal("cannot write the settings");
+    ini.close();
+    dicttest::writeLargeNote("SEASON", lines, [] {}, okabacktest::seasonFigures);
+    if (kept > 1) {
+        rt::FileManager *files[] = {&ACCESS_MrDelND(), &ACCESS_MrSAdv()};
+        for (rt::FileManager *f : files)
+            if (!f->open())
+                qFatal("cannot open the season");
+        rt::Transaction t;
+        if (!t.begin(5, {&files[0]->file(), &files[1]->file()}))
+            qFatal("no transaction");
+        for (rt::FileManager *f : files)
+            if (!okabacktest::closeOff(f->file(), kept))
+                qFatal("cannot close off");
+        if (!t.commit())
+            qFatal("cannot commit");
+        for (rt::FileManager *f : files)
+            f->close();
+    }
+    if (lateFiles && !okabacktest::openFilesFirstUsedLate())
+        qFatal("cannot open the files first used late");
+    const QString archive = file(name + QStringLiteral(".zip"));
+    QString error;
+    if (!okaback::packDataSet(set, archive, &error))
+        qFatal("%s", qPrintable(error));
+    QDir::setCurrent(root().path());
+    QDir(set).removeRecursively();
+    return archive;
+}
+
+// 2 GB of zero pages that its header says are in use, behind a sound head.
+QString zerosInUse()
+{
+    PageFile head(readAll(baseCopy(QStringLiteral("zeros.vrx"), "SELECT 1")));
+    const qint64 zeros = qint64(2000) << 20;
+    head.tellPages(head.pages() + quint32(zeros / head.pageSize()));
+    const QString archive = file(QStringLiteral("zeros.zip"));
+    if (!okabacktest::writeZipWithZeros(archive, {{"orva.vrx", head.bytes(), zeros}}))
+        qFatal("cannot write");
+    return archive;
+}
+
+// Nearly 1 GiB of pages its header counts free that hold data, with the two rows of the table of
+// layouts behind them (before the page at 1 GiB, which SQLite never uses).
+QString freeButFilled()
+{
+    const QString path = baseCopy(QStringLiteral("filled.vrx"), "DELETE FROM OrvaLayouts WHERE rowid > 1");
+    PageFile head(readAll(path));
+    const quint32 filled = quint32((qint64(1) << 30) / head.pageSize()) - head.pages() - 3;
+    const QByteArray tail =
+        okabacktest::backwardsLayoutPages(head, okabacktest::rootPage(path, "OrvaLayouts"), 2, qint64(filled) * head.pageSize());
+    QByteArray bytes = head.bytes();
+    for (int i = 0; i < 4; ++i)
+        bytes[36 + i] = char((filled >> (8 * (3 - i))) & 0xFF);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        qFatal("cannot write");
+    const QByteArray page(head.pageSize(), 'x');
+    for (quint32 p = 0; p < filled; ++p)
+        out.write(page);
+    out.write(tail);
+    out.close();
+    return zipped(path);
+}
+
+// An archive of 200,000 entries, the first the set's database.
+QString manyEntries()
+{
+    const QString archive = file(QStringLiteral("many.zip"));
+    const QString database = baseCopy(QStringLiteral("many.vrx"), "SELECT 1");
+    std::vector<rt::zip::ArchiveEntry> entries{{QStringLiteral("orva.vrx"), database, std::nullopt}};
+    for (int i = 0; i < 200000; ++i)
+        entries.push_back({QStringLiteral("n%1.txt").arg(i, 6, 10, QLatin1Char('0')), QString(), QByteArray("x")});
+    QString error;
+    if (!rt::zip::writeArchive(archive, entries, &error))
+        qFatal("%s", qPrintable(error));
+    return archive;
+}
+
+// The peak resident memory from here on: what making the archive took and gave back is given
+// back to the system first.
 void resetPeak()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
 }
 
-double peakMiB()
+// A figure of /proc/self/status ("VmHWM:", "VmRSS:") in MiB.
+double statusMiB(const QByteArray &figure)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+        if (line.startsWith(figure))
+            return line.mid(figure.size()).trimmed().split(' ').first().toDouble() / 1024;
     return -1;
 }
 
@@ -193,10 +297,21 @@ void judge(benchmark::State &state, const QString &archive, bool refused)
     const QString spill = file(QStringLiteral("spill"));
     QDir().mkpath(spill);
     state.counters["zip_bytes"] = double(QFileInfo(archive).size());
+    QList<qint64> sizes;
+    QStringList names;
+    QString unused;
+    if (rt::zip::listArchive(archive, &names, &unused, &sizes) && !sizes.isEmpty())
+        state.counters["db_MiB"] = double(sizes.first()) / (1 << 20);
     for (auto _ : state) {
         resetPeak();
-        const QString problem = okaback::schemaProblemInArchive(archive, QStringLiteral("orva.vrx"), spill, true);
-        state.counters["peak_MiB"] = peakMiB();
+        state.counters["rss_before_MiB"] = statusMiB("VmRSS:");
+        // As a restore judges it: what its directory and header tell, then its schema in place.
+        rt::zip::ArchiveReader reader(archive, okaback::maxArchiveEntries());
+        okaback::ArchiveFacts facts;
+        QString problem = reader.isOpen() ? okaback::archiveProblem(reader, &facts) : reader.openError();
+        if (problem.isEmpty())
+            problem = okaback::archiveDatabaseProblem(reader, facts, spill);
+        state.counters["peak_MiB"] = statusMiB("VmHWM:");
         if (problem.isEmpty() == refused) {
             state.SkipWithError(("unexpected: " + problem.left(300)).toUtf8().constData());
             return;
@@ -209,6 +324,36 @@ void Judge_Own(benchmark::State &state)
 {
     static const QString archive = zipped(baseCopy(QStringLiteral("own.vrx"), "DELETE FROM OrvaLayouts WHERE rowid > 2"));
     judge(state, archive, false);
+}
+
+void Judge_GenuineClosedOff(benchmark::State &state)
+{
+    static const QString archive = genuineBackup(QStringLiteral("closedoff"), 890000, 100, false);
+    judge(state, archive, false);
+}
+
+void Judge_GenuineSchemaAtTheEnd(benchmark::State &state)
+{
+    static const QString archive = genuineBackup(QStringLiteral("late"), 3200000, 1, true);
+    judge(state, archive, false);
+}
+
+void Judge_ZerosInUse(benchmark::State &state)
+{
+    static const QString archive = zerosInUse();
+    judge(state, archive, true);
+}
+
+void Judge_FreeButFilled(benchmark::State &state)
+{
+    static const QString archive = freeButFilled();
+    judge(state, archive, true);
+}
+
+void Judge_ManyEntries(benchmark::State &state)
+{
+    static const QString archive = manyEntries();
+    judge(state, archive, true);
 }
 
 void Judge_Looping(benchmark::State &state)
@@ -254,6 +399,11 @@ void Judge_RepeatedRows(benchmark::State &state)
 } // namespace
 
 BENCHMARK(Judge_Own)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Judge_GenuineClosedOff)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Judge_GenuineSchemaAtTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Judge_ZerosInUse)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Judge_FreeButFilled)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Judge_ManyEntries)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Judge_Looping)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Judge_Looping)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Judge_ManyLayoutRows)->Unit(benchmark::kMillisecond)->Iterations(1);

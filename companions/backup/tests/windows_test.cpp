@@ -484,7 +484,7 @@ TEST_F(BackupWindows, RestoreRefusesANewerOrUnreadableBackupBeforeUnpackingAndLe
         QString says;
     } cases[] = {
         {"NEWER.zip", okabacktest::readAll(copy), "9.9z",
-         QStringLiteral("The backup %1 was made by Orva version 9.9z, which is newer than this program (version 6.0c).")
+         QStringLiteral("The backup %1 was made by Orva version 9.9z, which is newer than this program (version 6.0c):")
              .arg(QDir(dataSet()).filePath(QStringLiteral("NEWER.zip")))},
         {"ZEROS.zip", QByteArray(16 << 20, '\0'), "6.0c", QStringLiteral("holds no data set of this program: it is no database")},
     };

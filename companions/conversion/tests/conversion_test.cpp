@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -631,6 +633,36 @@ TEST_F(ProgramRunTest, ASetThatNamesNoProgramDirectoryIsConvertedAllTheSame)
     EXPECT_EQ(lines(), untouched);
     EXPECT_EQ(palletAgents(), (std::vector<quint32>{7, 0}));
     EXPECT_EQ(tariffDates(), expectedTariffDates());
+}
+
+// A set whose settings file is there but cannot be read is of no known version: taken for one of
+// the first version, its payments would be "repaired" as an old version's at every run. It is
+// neither converted nor repaired, and the program ends with an error.
+TEST_F(ProgramRunTest, ASetWhoseSettingsFileCannotBeReadIsNeitherConvertedNorRepaired)
+{
+    const QString settings = dataSet() + QStringLiteral("/Bramb.Ini");
+    const struct
+    {
+        const char *what;
+        void (*make)(const QString &path);
+    } cases[] = {
+        {"a pipe", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"a link to a device", [](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }},
+        {"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        {"over the limit", [](const QString &path) { writeFile(path, "[Specs]\nVersion=5.0a\n" + QByteArray(1 << 20, ';')); }},
+    };
+    const std::vector<std::pair<double, qint32>> untouched = {{0.0, 0}, {0.0, 0}, {0.0, 0}, {0.0, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(settings);
+        QDir(settings).removeRecursively();
+        c.make(settings);
+        EXPECT_FALSE(readSettings(dataSet()).unreadable.isEmpty());
+        EXPECT_EQ(runConversion(false), 5);
+        EXPECT_FALSE(columnsOf(database(), QStringLiteral("MrTranCo")).contains(QStringLiteral("VatStatus")));
+        EXPECT_EQ(lines(), untouched);
+        EXPECT_EQ(palletAgents(), (std::vector<quint32>{0, 0}));
+    }
 }
 
 } // namespace

@@ -407,6 +407,23 @@ TEST(WholeFile, OnlyARegularFileWithinTheLimitIsRead)
     }
     EXPECT_EQ(rt::readRefusalText(rt::readWholeFile(dir.file("eleven"), 10), QStringLiteral("X"), 10),
               QStringLiteral("Die lêer X is te groot om gelees te word: dit bevat meer as 10 grepe."));
+    // What reads a file its own way opens only a regular file: a pipe is never waited on, a device
+    // never read. The reasons name no file and ask nothing.
+    for (const Case &c : cases) {
+        if (c.refusal == rt::ReadRefusal::TooLarge)
+            continue;
+        rt::WholeFileRead refused;
+        EXPECT_EQ(rt::openNamedFile(c.path, &refused), -1) << c.path.toStdString();
+        EXPECT_EQ(refused.refusal, c.refusal) << c.path.toStdString();
+    }
+    EXPECT_EQ(rt::readRefusalReason(rt::readWholeFile(pipe, 10), 10), QStringLiteral("dit is 'n toestel, 'n pyp of 'n vouer, nie 'n lêer nie"));
+    rt::WholeFileRead opened;
+    const int fd = rt::openNamedFile(dir.file("eleven"), &opened);
+    ASSERT_GE(fd, 0);
+    char first = 0;
+    EXPECT_EQ(::read(fd, &first, 1), 1);
+    EXPECT_EQ(first, '0');
+    ::close(fd);
     rt::languageNumber() = 1;
     EXPECT_EQ(rt::readRefusalText(rt::readWholeFile(pipe, 10), QStringLiteral("X"), 10),
               QStringLiteral("X is not a file that can be read (it is a device, a pipe or a folder): choose a file."));

@@ -1,0 +1,308 @@
+// Every backup the program makes is one its restore takes: data sets of the shapes the program
+// itself leaves (most of their records closed off, tables first used after the set grew, settings
+// files at their limit, other ".ini" files beside them) are backed up and restored equal, and
+// what the restore would refuse is never backed up.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include "base/dictionary/tests/largenote.h"
+#include "base/dictionary/tradefiles.h"
+#include "companions/backup/archivejudging.h"
+#include "companions/backup/backupfiles.h"
+#include "companions/backup/tests/datasetfixture.h"
+#include "companions/backup/tests/hostilearchives.h"
+#include "companions/backup/tests/setshapes.h"
+#include "runtime/records/filemanager.h"
+#include "runtime/records/recordfile.h"
+#include "runtime/records/transaction.h"
+#include "runtime/testsupport/restore.h"
+#include "runtime/testsupport/smallfilesystem.h"
+#include "runtime/testsupport/tempdir.h"
+#include "runtime/zip/ziparchive.h"
+
+namespace {
+
+using namespace okaback;
+using okabacktest::readAll;
+using okabacktest::writeFile;
+
+// Every row of every table of the database at `path`, in the order of its rows, as one digest.
+QByteArray contentOf(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    QStringList tables;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        tables.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+    sqlite3_finalize(stmt);
+    for (const QString &table : std::as_const(tables)) {
+        digest.addData(table.toUtf8());
+        const QByteArray sql = "SELECT * FROM \"" + table.toUtf8() + "\" ORDER BY rowid";
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+                const int bytes = sqlite3_column_bytes(stmt, i);
+                digest.addData(QByteArrayView(static_cast<const char *>(sqlite3_column_blob(stmt, i)), bytes));
+                digest.addData(QByteArray::number(sqlite3_column_type(stmt, i)));
+            }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return digest.result().toHex();
+}
+
+// The database's header: its pages, and how many of them are free.
+std::pair<quint32, quint32> pagesOf(const QString &path)
+{
+    const QByteArray header = readAll(path).left(100);
+    auto number = [&header](int at) {
+        return quint32(quint8(header.at(at))) << 24 | quint32(quint8(header.at(at + 1))) << 16
+               | quint32(quint8(header.at(at + 2))) << 8 | quint8(header.at(at + 3));
+    };
+    return {number(28), number(36)};
+}
+
+// A delivery note of `lines` lines with a sales advice each, of figures a season gives.
+void writeSeason(qint64 lines)
+{
+    dicttest::writeLargeNote("SEASON", lines, [] {}, okabacktest::seasonFigures);
+}
+
+// A shape of data set the program leaves: made in the fixture's set by `make`.
+struct Shape
+{
+    const char *name;
+    void (*make)(const QString &set);
+};
+
+void PrintTo(const Shape &shape, std::ostream *out)
+{
+    *out << shape.name;
+}
+
+class GenuineSetTest : public okabacktest::DataSetFixture, public ::testing::WithParamInterface<Shape>
+{
+protected:
+    QString database() const { return QDir(dataSet()).filePath(QStringLiteral("orva.vrx")); }
+};
+
+// A season of 200,000 lines, of which all but one in a hundred were closed off.
+void closedOffSeason(const QString &)
+{
+    okabacktest::DataSetFixture::deleteDeliveryNote("DN1");
+    okabacktest::DataSetFixture::deleteDeliveryNote("DN2");
+    writeSeason(200000);
+    for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+        ASSERT_TRUE(f->open());
+    {
+        rt::Transaction t;
+        ASSERT_TRUE(t.begin(5, {&ACCESS_MrDelND().file(), &ACCESS_MrSAdv().file()}));
+        ASSERT_TRUE(okabacktest::closeOff(ACCESS_MrDelND().file(), 100));
+        ASSERT_TRUE(okabacktest::closeOff(ACCESS_MrSAdv().file(), 100));
+        ASSERT_TRUE(t.commit());
+    }
+    for (rt::FileManager *f : {&ACCESS_MrDelND(), &ACCESS_MrSAdv()})
+        f->close();
+}
+
+// Files first used once the set had grown: their tables, indexes and rows of the schema lie at
+// the end of the database.
+void filesFirstUsedLate(const QString &)
+{
+    okabacktest::DataSetFixture::deleteDeliveryNote("DN1");
+    okabacktest::DataSetFixture::deleteDeliveryNote("DN2");
+    writeSeason(20000);
+    ASSERT_TRUE(okabacktest::openFilesFirstUsedLate());
+}
+
+// A main settings file of the largest size the program reads of one.
+void settingsAtTheLimit(const QString &set)
+{
+    QByteArray settings = "[Main]\r\nXPos=1\r\n;";
+    settings += QByteArray(maxSettingsBytes() - settings.size() - 2, 'x') + "\r\n";
+    writeFile(QDir(set).filePath(QStringLiteral("orva.INI")), settings);
+}
+
+// Other ".ini" files beside the set's own, two named as settings files are only when letters
+// other than ASCII are folded (the Kelvin sign for "k", the long s for "s").
+void strayIniFiles(const QString &set)
+{
+    for (const QString &name : {QStringLiteral("notes.ini"), QStringLiteral("OkaBac\u212A.INI"), QStringLiteral("import\u017F.INI")})
+        writeFile(QDir(set).filePath(name), "[x]\r\ny=1\r\n");
+}
+
+// A set of each shape is backed up and restored equal, from the generation and from the drive's
+// copy, also where the whole set packs more than a hundred times tighter (its freed pages are
+// zeros) and where its schema lies at its end; the backup holds only the set's own settings files.
+TEST_P(GenuineSetTest, IsBackedUpAndRestoredEqual)
+{
+    GetParam().make(dataSet());
+    const auto [pages, free] = pagesOf(database());
+    if (GetParam().make == closedOffSeason) {
+        // A whole that the former rule took for no data set: over 64 MiB packed more than a
+        // hundred times tighter.
+        ASSERT_GT(qint64(pages) * 4096, qint64(64) << 20);
+        ASSERT_GT(free, pages / 100 * 97);
+    } else if (GetParam().make == filesFirstUsedLate) {
+        ASSERT_GT(okabacktest::rootPage(database(), "MRAGENT"), pages / 10 * 9);
+    }
+    const QByteArray content = contentOf(database());
+    const QByteArray settings = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.INI")));
+    FileOps ops;
+    const BackupResult backup = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
+    ASSERT_EQ(backup.outcome, BackupOutcome::Success) << backup.detail.toStdString();
+    QStringList names;
+    QString error;
+    ASSERT_TRUE(rt::zip::listArchive(generation(1), &names, &error)) << error.toStdString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Bramb.Ini"), QStringLiteral("orva.INI"), QStringLiteral("orva.vrx")}));
+    if (GetParam().make == closedOffSeason) {
+        EXPECT_GT(QFileInfo(database()).size() / 100, QFileInfo(generation(1)).size());
+    }
+
+    addDeliveryNotes({"AFTER"});
+    writeFile(QDir(dataSet()).filePath(QStringLiteral("orva.INI")), "[Main]\r\nXPos=2\r\n");
+    for (const QString &archive : {generation(1), driveCopyPath(drive(), QStringLiteral("ZRV"))}) {
+        const RestoreResult restore = restoreBackup(archive, dataSet());
+        ASSERT_EQ(restore.outcome, RestoreOutcome::Success) << restore.detail.toStdString();
+        EXPECT_EQ(contentOf(database()), content);
+        EXPECT_EQ(readAll(QDir(dataSet()).filePath(QStringLiteral("orva.INI"))), settings);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, GenuineSetTest,
+                         ::testing::Values(Shape{"ClosedOff", closedOffSeason}, Shape{"SchemaAtTheEnd", filesFirstUsedLate},
+                                           Shape{"SettingsAtTheLimit", settingsAtTheLimit},
+                                           Shape{"StrayIniFiles", strayIniFiles}),
+                         [](const ::testing::TestParamInfo<Shape> &info) { return std::string(info.param.name); });
+
+// The room a restore needs counts what it writes at once, the growth of the set's database to the
+// backup's size among it: a backup that would fill the disk on its way into a smaller set is
+// refused before anything is unpacked, and the set is as it was. Given that room, it is restored.
+TEST(RestoreRoomTest, TheGrowthOfTheSetsDatabaseIsCountedBeforeAnythingIsUnpacked)
+{
+    rt::test::SmallFileSystem disk(8192);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString previous = QDir::currentPath();
+    const rt::test::OnExit back([previous] { QDir::setCurrent(previous); });
+    // A backup of a set of some 3 MiB, made elsewhere.
+    rt::test::TempDir elsewhere;
+    const QString large = elsewhere.file(QStringLiteral("large"));
+    ASSERT_TRUE(QDir().mkpath(large));
+    ASSERT_TRUE(QDir::setCurrent(large));
+    writeFile(QDir(large).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    writeSeason(9000);
+    const QString archive = elsewhere.file(QStringLiteral("large.zip"));
+    QString error;
+    ASSERT_TRUE(packDataSet(large, archive, &error)) << error.toStdString();
+    const qint64 backupDatabase = QFileInfo(QDir(large).filePath(QStringLiteral("orva.vrx"))).size();
+    ASSERT_GT(backupDatabase, 3 << 20);
+    // A new set of a few pages on the small disk: the backup's database, its log and the unpacked
+    // copy fit beside it, but not with the set's database grown to the backup's size as well.
+    const QString set = disk.file(QStringLiteral("DATA001"));
+    ASSERT_TRUE(QDir().mkpath(set));
+    ASSERT_TRUE(QDir::setCurrent(set));
+    writeFile(QDir(set).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    for (rt::FileManager *file : {&ACCESS_MrDelNH(), &ACCESS_MrSpes()}) {
+        ASSERT_TRUE(file->open());
+        file->close();
+    }
+    const QString database = QDir(set).filePath(QStringLiteral("orva.vrx"));
+    const qint64 free = QStorageInfo(set).bytesAvailable();
+    ASSERT_LT(2 * backupDatabase + QFileInfo(database).size(), free);
+    ASSERT_GT(3 * backupDatabase, free);
+    const QByteArray before = readAll(database);
+    bool unpacked = false;
+    setStepHook([&unpacked](const char *step) { unpacked = unpacked || std::strcmp(step, "restore-unpacking") == 0; });
+    const rt::test::OnExit unhook([] { setStepHook({}); });
+    const RestoreResult refused = restoreBackup(archive, set);
+    EXPECT_EQ(refused.outcome, RestoreOutcome::Failed);
+    EXPECT_TRUE(refused.detail.contains(QStringLiteral("the disk is too full. It was not restored and the data set is as "
+                                                       "it was.")))
+        << refused.detail.toStdString();
+    EXPECT_FALSE(unpacked);
+    EXPECT_EQ(readAll(database), before);
+
+    ASSERT_TRUE(disk.grow(16384));
+    const RestoreResult restored = restoreBackup(archive, set);
+    EXPECT_EQ(restored.outcome, RestoreOutcome::Success) << restored.detail.toStdString();
+    EXPECT_EQ(contentOf(database), contentOf(QDir(large).filePath(QStringLiteral("orva.vrx"))));
+}
+
+class BackupRefusalTest : public okabacktest::DataSetFixture
+{
+};
+
+// What its restore would refuse, or what would restore as another set, is not backed up: a
+// settings file larger than the program reads of one, and the set's own settings file (which names
+// the version of its data) there but not to be read; the backup says why, naming the file, and
+// the generations and the copy on the drive are as they were.
+TEST_F(BackupRefusalTest, WhatTheRestoreWouldNotTakeIsNeverBackedUp)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    const QByteArray generationBefore = readAll(generation(1));
+    const QByteArray copyBefore = readAll(driveCopyPath(drive(), QStringLiteral("ZRV")));
+    const QString bramb = QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"));
+    const QString orva = QDir(dataSet()).filePath(QStringLiteral("orva.INI"));
+    const QByteArray ownSettings = readAll(bramb);
+    const QByteArray mainSettings = readAll(orva);
+    const struct
+    {
+        const char *what;
+        QString file;
+        std::function<void(const QString &)> make;
+        const char *why;
+    } cases[] = {
+        {"a settings file over the limit", orva,
+         [](const QString &path) { writeFile(path, QByteArray(maxSettingsBytes() + 1, ';')); }, "it holds more than 1 MB"},
+        {"its settings a pipe", bramb,
+         [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"its settings a link to a device", bramb, [](const QString &path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"its settings a folder", bramb, [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         "it is a device, a pipe or a folder, not a file"},
+        {"its settings over the limit", bramb,
+         [](const QString &path) { writeFile(path, "[SPECS]\r\nVersion=6.0c\r\n" + QByteArray(maxSettingsBytes(), ';')); },
+         "it holds more than 1 MB"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(c.file);
+        c.make(c.file);
+        const BackupResult result = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
+        EXPECT_EQ(result.outcome, BackupOutcome::Refused);
+        EXPECT_EQ(result.detail, QStringLiteral("The data set's settings file %1 cannot be read (%2), so the data set "
+                                                "cannot be backed up whole.")
+                                     .arg(c.file, QString::fromLatin1(c.why)));
+        EXPECT_EQ(readAll(generation(1)), generationBefore);
+        EXPECT_FALSE(QFileInfo::exists(generation(2)));
+        EXPECT_EQ(readAll(driveCopyPath(drive(), QStringLiteral("ZRV"))), copyBefore);
+        QDir(c.file).removeRecursively();
+        QFile::remove(c.file);
+        writeFile(bramb, ownSettings);
+        writeFile(orva, mainSettings);
+    }
+}
+
+} // namespace
