@@ -1,5 +1,6 @@
 #include "runtime/core/inifile.h"
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -230,3 +231,40 @@ TEST(IniFile, ASettingsFileThatIsNoRegularFileOrTooLargeReadsAsMissingAndIsNotWr
     EXPECT_EQ(readFile(large), largeText);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
 }
+
+namespace {
+
+// A settings file this account may not read (an office share written under another umask) is
+// there: it is told as unreadable, never taken for a missing one, while a missing file is not
+// told. A child drops to an ordinary account first where the tests run as root, who may read
+// anything.
+TEST(IniFile, AFileThisAccountMayNotReadIsToldAsUnreadableNotMissing)
+{
+    rt::test::TempDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString path = dir.file(QStringLiteral("Bramb.Ini"));
+    writeFile(path, "[SPECS]\nVersion=6.0c\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+    const QString missing = dir.file(QStringLiteral("orva.INI"));
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(9);
+        const QString why = rt::IniFile(path).unreadable();
+        if (why.isEmpty())
+            ::_exit(1);
+        if (!rt::IniFile(missing).unreadable().isEmpty())
+            ::_exit(2);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: taken for missing, 2: a missing file told, 9: the account could not be dropped";
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+} // namespace
