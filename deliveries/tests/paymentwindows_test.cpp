@@ -1513,7 +1513,7 @@ TEST_F(PaymentWindows, OkTakesTheAccountALineShows)
     ASSERT_EQ(lines.size(), 2u);
     const MrPayDRecord &taken = lines[1];
     const double amount = taken.AmountPaid;
-    EXPECT_EQ(taken.AccNumber, lines[0].AccNumber);
+    EXPECT_EQ(quint32(taken.AccNumber), quint32(lines[0].AccNumber));
     EXPECT_NE(quint32(taken.AccNumber), 0u);
     EXPECT_DOUBLE_EQ(amount, 13.04);
     EXPECT_EQ(rt::Decimal::fromPackedBcd(taken.VatAmount, int(sizeof taken.VatAmount), 2).toString(), "1.96");

@@ -416,7 +416,7 @@ TEST_F(AccountsMarketsTest, TheDeductionFormNamesAnAccountReplacedAtAnotherStati
         EXPECT_EQ(records(ACCESS_MrMDed()), 0);
     }
     form->post(rt::Event::Accepted, form->number("?Cancel"));
-    ASSERT_TRUE(waitFor([&] { return !form->isOpen(); }));
+    ASSERT_TRUE(back(m_window));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
