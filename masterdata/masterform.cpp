@@ -17,6 +17,7 @@
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/fieldvalue.h"
 #include "runtime/ui/message.h"
@@ -59,6 +60,14 @@ struct Lookup
         return rt::fieldValue(other().decl().fields[size_t(field)], other().buffer()).toString().trimmed();
     }
 };
+
+// The record in the other file's buffer is the one chosen for this record: while its field holds
+// that number, the write checks inside its transaction that it is still on file as chosen.
+void choose(rt::RelationManager &relate, const Lookup &l)
+{
+    relate.choose(l.recordField, l.spec.file, l.numberKey, l.numberField,
+                  rt::recordNameForUser(l.other().decl(), l.other().buffer()));
+}
 
 } // namespace
 
@@ -342,8 +351,10 @@ int MasterForm::run()
         return QByteArray(reinterpret_cast<const char *>(record.buffer()) + f.offset, f.size);
     };
     // Shows each looked-up record by the number this record holds: the description always, the
-    // code entry when `fillEntry` says so for that lookup.
-    auto showLookups = [this, &w, &record, &entryFilledFor, numberIn](const std::function<bool(size_t)> &fillEntry) {
+    // code entry when `fillEntry` says so for that lookup. `chosen`: each record found is the one
+    // chosen for this record (see choose()).
+    auto showLookups = [this, &w, &record, &entryFilledFor, numberIn](const std::function<bool(size_t)> &fillEntry,
+                                                                      bool chosen = false) {
         for (size_t i = 0; i < d->lookups.size(); ++i) {
             const Lookup &l = d->lookups[i];
             rt::RecordFile &other = l.other();
@@ -351,6 +362,8 @@ int MasterForm::run()
             const bool found = l.spec.file.tryFetch(l.numberKey);
             if (!found)
                 other.clearBuffer();
+            else if (chosen)
+                choose(*d->relate, l);
             if (!l.spec.codeEntry) {
                 // The hidden number entry of a lookup without a code entry.
                 w.setValue(l.entry, rt::fieldValue(record.decl().fields[size_t(l.recordField)], record.buffer()));
@@ -361,7 +374,8 @@ int MasterForm::run()
             w.setText(l.description, found ? l.otherText(l.descriptionField) : QString());
         }
     };
-    w.addAfterOpenHook([showLookups](rt::Window &) { showLookups([](size_t) { return true; }); });
+    // What the form opens with is what it was chosen with, as after a choice.
+    w.addAfterOpenHook([showLookups](rt::Window &) { showLookups([](size_t) { return true; }, true); });
     // The entry is filled again after the lookup's own events (the code accepted, the button
     // pressed) and when something else changed the number in the record.
     w.addAfterEventHook([this, showLookups, &entryFilledFor, numberIn, &record](rt::Window &window) {
@@ -380,8 +394,9 @@ int MasterForm::run()
     });
     for (const Lookup &lookup : d->lookups) {
         const Lookup *l = &lookup;
-        auto take = [l, &w, &record, ok] {
+        auto take = [this, l, &w, &record, ok] {
             record.assignField(l->recordField, &l->other(), l->numberField);
+            choose(*d->relate, *l);
             if (l->spec.codeEntry && !l->spec.focusNext) {
                 w.select(ok);
                 return;

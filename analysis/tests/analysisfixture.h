@@ -20,6 +20,7 @@
 #include "runtime/records/fieldvalue.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace antest {
@@ -265,9 +266,12 @@ public:
     rt::RecordingErrorSink &errors() { return m_errors; }
 
 private:
+    // Stored as given: a report reads what a data set holds, older data too (a line of a pack no
+    // longer kept, a payment's lines without their header).
     template<typename Fill>
     void insert(rt::FileManager &file, Fill fill)
     {
+        const rt::ReferencesNotChecked asStored;
         file.primeRecord();
         fill();
         EXPECT_TRUE(file.insert()) << file.label().toStdString();

@@ -172,6 +172,11 @@ struct RelationDecl
 // Every relation, grouped by parent in declaration order and in each parent's order of
 // registration.
 ORVA_ZRV01_EXPORT const RelationDecl *relations(int *count);
+// Whether the child of `relation` is checked where it is written (its parent on file inside the
+// write's transaction, see rt::addReference), or written by a flow that must carry the data as it
+// stands (AsStored, `why` then says why); Neither and Both are faults of the dictionary's lists.
+enum class ReferenceCheck : quint8 { Checked, AsStored, Neither, Both };
+ORVA_ZRV01_EXPORT ReferenceCheck referenceCheck(const RelationDecl &relation, const char **why = nullptr);
 // The files that `id` is a child of, in the order they are made reachable.
 ORVA_ZRV01_EXPORT const FileId *parentsOf(FileId id, int *count);
 

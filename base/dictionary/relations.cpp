@@ -6,8 +6,8 @@
 // The relations that carry money or stock rows (accounts, markets and VAT codes to market
 // deductions; packagings and stock items to packaging items) have rules, so that no child is left
 // behind under a parent gone; every other relation is as the dictionary has always declared it.
-// The relations kChecked lists are also references of the child's records, checked wherever one
-// is written (rt::addReference): such a record is never written under a parent gone.
+// Each relation is also a reference of the child's records, checked wherever one is written
+// (rt::addReference), unless a flow must write its child as the data stands (kAsStored below).
 #include "base/dictionary/dictionary.h"
 
 #include <QByteArray>
@@ -341,13 +341,13 @@ const RecordNoun kNouns[] = {
     {F::MrCrop, "crop", "gewas"},
     {F::MrCropV, "variety", "variëteit"},
     {F::MrGrade, "grade", "graad"},
-    {F::MrPack, "packaging", "verpakking"},
-    {F::MrCount, "count", "telling"},
+    {F::MrPack, "packaging", "verpakking", "Pack:PackCode"},
+    {F::MrCount, "count", "telling", "Cnt:CountCode"},
     {F::MrPStore, "pack store", "pakstoor"},
     {F::MrPick, "picker", "plukker"},
     {F::MrSeas, "season", "seisoen"},
     {F::MrActHd, "action", "aksie"},
-    {F::MrActDt, "action detail", "aksiebesonderheid"},
+    {F::MrActDt, "action detail", "aksiebesonderheid", "ActD:ActionCode"},
     {F::MrAgent, "agent", "agent"},
     {F::MrMark, "market", "mark"},
     {F::MrAccs, "account", "rekening"},
@@ -392,16 +392,20 @@ QString codeFieldOf(const rt::FileDecl &decl)
     return text;
 }
 
-// The references checked where a record is written: a record written for a parent another
-// station deleted (or deleted and entered again) would be saved under the wrong parent by a form,
-// a grid or a rule. They are those of the delivery line's land and grade, an advice's line, and
-// every record a master-data grid or form takes its parent from its list for: a land's farm, a
-// grade's and a variety's crop, a delivery address's agent and market, a market deduction's
-// market, crop, VAT code and account, a transport cost's parents, an account's VAT code.
-// The other relations are left to their parents' delete rules: stores of older data hold
-// children naming nothing on file (pallets of a variety or reconciliation no longer kept), and
-// the flows writing them (pallets, lines from pallets, the close-off's history) have yet to be
-// shown to write each parent before its children.
+// Every relation is a reference of its child's records, checked wherever one is written
+// (rt::addReference): a record written for a parent another station deleted (or deleted and
+// entered again, under a number never given twice) would be saved under no parent or the wrong
+// one by a form, a grid, a rule, an import or the table tools. A child is written after its
+// parent: a flow that makes both writes the parent first, and the children a relation rule moves
+// with their parent are written under rt::ReferencesNotChecked, as that parent follows them in
+// the same frame.
+//
+// kChecked lists them by child; kAsStored lists, with its reason, each relation whose child a
+// flow must write as the data stands, so that its reference is not checked anywhere. Every
+// relation is in one of the two (a test over the dictionary sees to it). The conversion, which
+// carries a data set of an older version as it stands (children naming records long gone, such
+// as pallets of a variety or lines of a reconciliation no longer kept), writes every file under
+// rt::ReferencesNotChecked.
 struct CheckedReference
 {
     FileId parent;
@@ -409,12 +413,94 @@ struct CheckedReference
 };
 
 const CheckedReference kChecked[] = {
-    {F::MrLand, F::MrDelND},  {F::MrGrade, F::MrDelND}, {F::MrDelND, F::MrSAdv},
-    {F::MrFarm, F::MrLand},   {F::MrAgent, F::MrAgnDel}, {F::MrMark, F::MrAgnDel},
-    {F::MrCrop, F::MrGrade},  {F::MrCrop, F::MrCropV},
-    {F::MrMark, F::MrMDed},   {F::MrCrop, F::MrMDed},   {F::MrVat, F::MrMDed},   {F::MrAccs, F::MrMDed},
-    {F::MrVat, F::MrTranCo},  {F::MrMark, F::MrTranCo}, {F::MrTrans, F::MrTranCo}, {F::MrCrop, F::MrTranCo},
-    {F::MrPack, F::MrTranCo}, {F::MrVat, F::MrAccs},
+    {F::MrFarm, F::MrLndAct}, {F::MrLand, F::MrLndAct}, {F::MrActHd, F::MrLndAct}, {F::MrActDt, F::MrLndAct},
+    {F::MrFarm, F::MrDelND}, {F::MrLand, F::MrDelND}, {F::MrCrop, F::MrDelND}, {F::MrCropV, F::MrDelND},
+    {F::MrGrade, F::MrDelND}, {F::MrPack, F::MrDelND}, {F::MrCount, F::MrDelND}, {F::MrPStore, F::MrDelND},
+    {F::MrPick, F::MrDelND}, {F::MrItem, F::MrDelND}, {F::MrItBUp, F::MrDelND}, {F::MrDelNH, F::MrDelND},
+    {F::MrMemo, F::MrDelND}, {F::MrRecon, F::MrDelND},
+    {F::MrFarm, F::MrLand},
+    {F::MrLand, F::MrMemo}, {F::MrCrop, F::MrMemo}, {F::MrCropV, F::MrMemo}, {F::MrGrade, F::MrMemo},
+    {F::MrPack, F::MrMemo}, {F::MrCount, F::MrMemo}, {F::MrPStore, F::MrMemo},
+    {F::MrCrop, F::MrCount}, {F::MrPack, F::MrCount},
+    {F::MrCrop, F::MrPack}, {F::MrItem, F::MrPack},
+    {F::MrCrop, F::MrTranCo}, {F::MrPack, F::MrTranCo}, {F::MrMark, F::MrTranCo}, {F::MrVat, F::MrTranCo},
+    {F::MrTrans, F::MrTranCo},
+    {F::MrCrop, F::MrCropV},
+    {F::MrCrop, F::MrMDed}, {F::MrMark, F::MrMDed}, {F::MrAccs, F::MrMDed}, {F::MrVat, F::MrMDed},
+    {F::MrCrop, F::MrPurcD}, {F::MrGrade, F::MrPurcD}, {F::MrPStore, F::MrPurcD}, {F::MrVat, F::MrPurcD},
+    {F::MrSupp, F::MrPurcD}, {F::MrItem, F::MrPurcD}, {F::MrPurcH, F::MrPurcD},
+    {F::MrCrop, F::MrAvePr}, {F::MrGrade, F::MrAvePr}, {F::MrPack, F::MrAvePr}, {F::MrMark, F::MrAvePr},
+    {F::MrCrop, F::MrATrgt}, {F::MrAgent, F::MrATrgt},
+    {F::MrCrop, F::MrItSum}, {F::MrPack, F::MrItSum}, {F::MrSupp, F::MrItSum},
+    {F::MrCrop, F::MrTransT}, {F::MrGrade, F::MrTransT}, {F::MrPack, F::MrTransT}, {F::MrAgent, F::MrTransT},
+    {F::MrTrans, F::MrTransT},
+    {F::MrCrop, F::MrGrade},
+    {F::MrPack, F::MrPackItem}, {F::MrItem, F::MrPackItem},
+    {F::MrPStore, F::MrDelNH}, {F::MrAgent, F::MrDelNH}, {F::MrMark, F::MrDelNH}, {F::MrTrans, F::MrDelNH},
+    {F::MrPStore, F::MrPurcH}, {F::MrSupp, F::MrPurcH},
+    {F::MrActHd, F::MrActDt},
+    {F::MrAgent, F::MrPalT}, {F::MrMark, F::MrPalT}, {F::MrPalH, F::MrPalT}, {F::MrDelNH, F::MrPalT},
+    {F::MrAgent, F::MrPayH}, {F::MrAccs, F::MrPayH},
+    {F::MrAgent, F::MrAgnDel}, {F::MrMark, F::MrAgnDel},
+    {F::MrAccs, F::MrPayC}, {F::MrVat, F::MrPayC}, {F::MrPayH, F::MrPayC}, {F::MrPayD, F::MrPayC},
+    {F::MrAcSale, F::MrPayD}, {F::MrDelNH, F::MrPayD}, {F::MrDelND, F::MrPayD}, {F::MrPayH, F::MrPayD},
+    {F::MrVat, F::MrAccs},
+    {F::MrTrans, F::MrRecon},
+    {F::MrSupp, F::MrSPay}, {F::MrPurcD, F::MrSPay},
+    {F::MrSupp, F::MrItem},
+    {F::MrPalH, F::MrPalD},
+    {F::MrPallet, F::MrPallC},
+    {F::MrDelNH, F::MrDNNote}, {F::MrNotes, F::MrDNNote},
+    {F::MrDelNH, F::MrPallet}, {F::MrDelND, F::MrPallet},
+    {F::MrDelND, F::MrSAdv},
+};
+
+// Why a relation's child is written as the data stands.
+const char kWorkFile[] = "The work file is the thread's own, out of the data set's database: its rows are copies "
+                         "made for one report or view, and no write's transaction holds their parents.";
+const char kProgramFile[] = "The account types are a file of the program's directory, shared by every data set: "
+                            "no write's transaction in the data set holds them.";
+const char kPalletFile[] = "The pallet import stores the codes as the pallet file gives them; notes from pallets "
+                           "look each up when they place the pallet and leave one whose code is not on file "
+                           "waiting, with a warning.";
+const char kSeasonHistory[] = "The close-off's history sums the season's lines as they hold their land, crop, "
+                              "grade, pack and agent, under the season being closed; older lines may name "
+                              "records long gone.";
+const char kStagedRow[] = "A staged sales row takes the numbers its learned mapping gives, as they stand; the "
+                          "form that maps a row checks the records its user chooses, and the Transfer writes "
+                          "only onto lines on file.";
+const char kEvaluation[] = "An evaluation is worked out again from the period's advices and notes as they hold "
+                           "their agent, crop, grade and pack, each time it runs.";
+
+struct ReferenceAsStored
+{
+    FileId parent;
+    FileId child;
+    const char *why;
+};
+
+const ReferenceAsStored kAsStored[] = {
+    {F::MrFarm, F::MrW50, kWorkFile}, {F::MrLand, F::MrW50, kWorkFile}, {F::MrCrop, F::MrW50, kWorkFile},
+    {F::MrCropV, F::MrW50, kWorkFile}, {F::MrGrade, F::MrW50, kWorkFile}, {F::MrPack, F::MrW50, kWorkFile},
+    {F::MrCount, F::MrW50, kWorkFile}, {F::MrPStore, F::MrW50, kWorkFile}, {F::MrPick, F::MrW50, kWorkFile},
+    {F::MrAgent, F::MrW50, kWorkFile}, {F::MrMark, F::MrW50, kWorkFile}, {F::MrAccs, F::MrW50, kWorkFile},
+    {F::MrVat, F::MrW50, kWorkFile}, {F::MrTrans, F::MrW50, kWorkFile}, {F::MrPalH, F::MrW50, kWorkFile},
+    {F::MrDelNH, F::MrW50, kWorkFile}, {F::MrW50, F::MrSAdv, kWorkFile},
+    {F::MrA01, F::MrAccs, kProgramFile},
+    {F::MrLand, F::MrPallet, kPalletFile}, {F::MrLand, F::MrPallC, kPalletFile},
+    {F::MrCrop, F::MrPallet, kPalletFile}, {F::MrCrop, F::MrPallC, kPalletFile},
+    {F::MrCropV, F::MrPallet, kPalletFile}, {F::MrCropV, F::MrPallC, kPalletFile},
+    {F::MrGrade, F::MrPallet, kPalletFile}, {F::MrGrade, F::MrPallC, kPalletFile},
+    {F::MrPack, F::MrPallet, kPalletFile}, {F::MrPack, F::MrPallC, kPalletFile},
+    {F::MrCount, F::MrPallet, kPalletFile}, {F::MrCount, F::MrPallC, kPalletFile},
+    {F::MrPStore, F::MrPallet, kPalletFile}, {F::MrPStore, F::MrPallC, kPalletFile},
+    {F::MrLand, F::MrHist, kSeasonHistory}, {F::MrCrop, F::MrHist, kSeasonHistory},
+    {F::MrGrade, F::MrHist, kSeasonHistory}, {F::MrPack, F::MrHist, kSeasonHistory},
+    {F::MrSeas, F::MrHist, kSeasonHistory}, {F::MrAgent, F::MrHist, kSeasonHistory},
+    {F::MrCrop, F::QzA91, kStagedRow}, {F::MrCropV, F::QzA91, kStagedRow}, {F::MrGrade, F::QzA91, kStagedRow},
+    {F::MrPack, F::QzA91, kStagedRow}, {F::MrAgent, F::QzA91, kStagedRow}, {F::MrMark, F::QzA91, kStagedRow},
+    {F::MrCrop, F::MrAEval, kEvaluation}, {F::MrGrade, F::MrAEval, kEvaluation},
+    {F::MrPack, F::MrAEval, kEvaluation}, {F::MrAgent, F::MrAEval, kEvaluation},
 };
 
 bool checked(const RelationDecl &r)
@@ -423,6 +509,14 @@ bool checked(const RelationDecl &r)
         if (c.parent == r.parent && c.child == r.child)
             return true;
     return false;
+}
+
+const char *asStoredBecause(const RelationDecl &r)
+{
+    for (const ReferenceAsStored &a : kAsStored)
+        if (a.parent == r.parent && a.child == r.child)
+            return a.why;
+    return nullptr;
 }
 
 } // namespace
@@ -451,6 +545,18 @@ const RelationDecl *relations(int *count)
 {
     *count = int(sizeof(kRelations) / sizeof(kRelations[0]));
     return kRelations;
+}
+
+ReferenceCheck referenceCheck(const RelationDecl &relation, const char **why)
+{
+    const char *reason = asStoredBecause(relation);
+    if (why)
+        *why = reason;
+    const bool isChecked = checked(relation);
+    return isChecked && reason ? ReferenceCheck::Both
+           : isChecked         ? ReferenceCheck::Checked
+           : reason            ? ReferenceCheck::AsStored
+                               : ReferenceCheck::Neither;
 }
 
 const FileId *parentsOf(FileId id, int *count)

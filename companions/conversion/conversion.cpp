@@ -23,6 +23,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/layoutupgrade.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/records/transaction.h"
 
 namespace orvaconv {
@@ -136,6 +137,8 @@ bool inTransaction(std::initializer_list<rt::FileManager *> files, const QString
     }
     bool ok = opened;
     if (ok) {
+        // An older data set is carried as it stands: its children may name records long gone.
+        const rt::ReferencesNotChecked asStored;
         rt::Transaction t;
         ok = t.begin(1, records) && work() && t.commit();
     }

@@ -20,6 +20,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/testsupport/packed.h"
 
 using dicttest::setText;
@@ -194,7 +195,11 @@ TEST_F(AddBuiltPallets, AMixedPalletIsShownFromOneReadOfItsContents)
     addRow("M1", "RD", "1A", 30);
     addPallet("M2", "", "", 0, true);
     addRow("M2", "GS", "1A", 10);
-    addRow("M3", "GS", "1A", 10);
+    {
+        // A content whose pallet is not on file, as older data may hold: no content of M2.
+        const rt::ReferencesNotChecked asStored;
+        addRow("M3", "GS", "1A", 10);
+    }
     rt::RecordFile &contents = ACCESS_MrPallC().file();
     for (const auto &[number, mixed, pack] : {std::tuple{"M1", true, ""}, {"M2", false, "CT"}}) {
         SCOPED_TRACE(number);
@@ -337,6 +342,7 @@ TEST_F(AddBuiltPallets, PalletsOfACropWithoutCountsJoinItsTypedLineWhateverTheir
 TEST_F(AddBuiltPallets, CartonsAddedToALinkedLineMoveItsReconciliationsAmountDue)
 {
     addPallet("P1", "GS", "1A", 40);
+    ASSERT_TRUE(tradetest::addReconciliation(1, 11500));
     ACCESS_MrDelND().primeRecord();
     DELND().HAutoNumber = DELNH().HAutoNumber;
     setText(DELND().DNNumber, "DN1");
@@ -352,7 +358,6 @@ TEST_F(AddBuiltPallets, CartonsAddedToALinkedLineMoveItsReconciliationsAmountDue
     DELND().TransportVAT = 15.00;
     DELND().ReconNumber = 1;
     ASSERT_TRUE(ACCESS_MrDelND().insert());
-    ASSERT_TRUE(tradetest::addReconciliation(1, 11500));
     storedNote();
 
     const zrv05::BuiltPalletsRun run = zrv05::ADDBUILTPALLETS();
@@ -388,6 +393,8 @@ TEST_F(DeliveryDeletes, DeletingAReconciledLineOrNoteRewritesTheAmountsDue)
     DELNH().DNDate = 80000;
     ASSERT_TRUE(ACCESS_MrDelNH().insert());
     const quint32 dn2 = DELNH().HAutoNumber;
+    ASSERT_TRUE(tradetest::addReconciliation(1, 45700));   // 280.00 + 42.00 + 20.00 (DN1's note) + 100.00 + 15.00
+    ASSERT_TRUE(tradetest::addReconciliation(2, 14750));   // 130.00 + 17.50
     auto line = [](quint32 h, const char *number, qint32 recon, double transport, double vat) {
         ACCESS_MrDelND().primeRecord();
         DELND().HAutoNumber = h;
@@ -406,8 +413,6 @@ TEST_F(DeliveryDeletes, DeletingAReconciledLineOrNoteRewritesTheAmountsDue)
     setText(DNNOTE().NoteCode, "FU");
     ASSERT_TRUE(rt::Decimal::fromScaled(2000, 2).toPackedBcd(DNNOTE().Amount, 7, 2));
     ASSERT_TRUE(ACCESS_MrDNNote().insert());
-    ASSERT_TRUE(tradetest::addReconciliation(1, 45700));   // 280.00 + 42.00 + 20.00 (DN1's note) + 100.00 + 15.00
-    ASSERT_TRUE(tradetest::addReconciliation(2, 14750));   // 130.00 + 17.50
     const auto due = tradetest::storedAmountDue;
 
     // DN1's first line goes: reconciliation 1 loses it and DN1's note, which moves to 2.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include <QApplication>
 #include <QDir>
@@ -36,6 +38,7 @@
 #include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
@@ -60,7 +63,7 @@ constexpr int Number = 2, Date = 4, Market = 6, Agent = 10, Transporter = 22, Li
               PalletAdd = 44, BuildPallets = 47, SelectPallets = 48, Ok = 49, Cancel = 50;
 }
 namespace line {
-constexpr int Crop = 13, Variety = 17, VarietyName = 19, Grade = 21, Pack = 25, Count = 29, CountName = 31, Loaded = 34, Moisture = 36, Ok = 37,
+constexpr int Store = 9, Crop = 13, Variety = 17, VarietyName = 19, Grade = 21, Pack = 25, Count = 29, CountName = 31, Loaded = 34, Moisture = 36, Ok = 37,
               Cancel = 38;
 }
 
@@ -1366,6 +1369,10 @@ TEST_F(DeliveryWindows, TheNotesTotalsAddTheRowsOfTheTabAndItsLimitToTheCent)
         struct N { const char *number; quint32 agent; quint8 type; double paid; qint64 dueCents; };
         for (const N n : {N{"D1", agent, 0, 0.005, 100}, N{"D2", agent, 0, 2.675, 350}, N{"D3", agent + 1, 0, 0.125, 1000},
                           N{"INT1", agent, 1, 1000, 100000}}) {
+            // D3's agent is not on file, as a note of older data may name.
+            std::optional<rt::ReferencesNotChecked> asStored;
+            if (n.agent != agent)
+                asStored.emplace();
             insertNote(n.number, n.dueCents, [&n] {
                 DELNH().AgentNumber = n.agent;
                 DELNH().DeliveryType = n.type;
@@ -1817,26 +1824,114 @@ TEST_F(DeliveryWindows, ALineIsNotWrittenUnderANoteAnotherStationDeleted)
     ASSERT_TRUE(waitEnded());
 }
 
-// A new line of grade 1A is typed; while "This record is now going to be saved" is up, another
-// station (a procedure thread with a connection of its own) deletes grade 1A and adds grade 2B,
-// which once would have taken its number. The line is not saved: the user is told, once and in
-// the user's language, that grade 1A is gone; the form stays open.
-TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeAnotherStationDeletedWhileItsSaveWasAnnounced)
+// A new line of crop APL, grade 1A, pack CT (and variety TS or pack store ST) is typed; while
+// "This record is now going to be saved" is up, another station (a procedure thread with a
+// connection of its own) deletes one of the records the line names and enters it again under its
+// code (grade 1A gives way to 2B, which once would have taken its number). The line is not saved:
+// the user is told, once and in Afrikaans, that the record chosen is gone; the form stays open.
+struct ParentReplaced
 {
-    rt::Window *notes = openNotes();
+    const char *name;
+    const char *english;     // the refusal in each language
+    const char *afrikaans;
+};
+
+class LineParentReplaced : public DeliveryWindows, public ::testing::WithParamInterface<std::tuple<ParentReplaced, qint16>>
+{
+protected:
+    // The other station deletes the record the case names and enters it again under its code.
+    void replaceParent(const std::string &name)
+    {
+        if (name == "grade") {
+            (void)anotherStationReplacesGrade1A("2B");
+            return;
+        }
+        // Read by `codeKey` with the code `setCode` puts in its buffer and deleted under its
+        // relations' rules.
+        auto remove = [](rt::RelationManager &relate, int codeKey, auto setCode) {
+            ASSERT_TRUE(relate.open());
+            relate.fileManager().file().clearBuffer();
+            setCode();
+            ASSERT_TRUE(relate.fileManager().tryFetch(codeKey));
+            EXPECT_TRUE(relate.deleteRecord());
+            relate.close();
+        };
+        // The same, then added again as it was, under the next number (`takeNumber` puts it into
+        // the copy).
+        auto again = [remove](rt::RelationManager &relate, int codeKey, auto &buffer, auto setCode, auto takeNumber) {
+            remove(relate, codeKey, setCode);
+            auto was = buffer;
+            ASSERT_TRUE(relate.fileManager().open());
+            relate.fileManager().primeRecord();
+            takeNumber(was);
+            buffer = was;
+            EXPECT_TRUE(relate.fileManager().insert());
+            relate.fileManager().close();
+        };
+        const auto crop = [] { setText(CROP().CropCode, "APL"); };
+        const auto pack = [] {
+            setText(PACK().CropCode, "APL");
+            setText(PACK().PackCode, "CT");
+        };
+        bool done = false;
+        EXPECT_TRUE(rt::ProcedureThreads::start([&] {
+            // A pack, and a crop, goes only once nothing of it is left: its count, and the crop's
+            // grade, variety and pack.
+            if (name == "crop" || name == "pack")
+                remove(RELATE_MrCount(), CNT_KEYCROPPACKCOUNT, [] {
+                    setText(CNT().CropCode, "APL");
+                    setText(CNT().PackCode, "CT");
+                    setText(CNT().CountCode, "100");
+                });
+            if (name == "crop") {
+                remove(RELATE_MrPack(), PACK_KEYCROPPACK, pack);
+                remove(RELATE_MrGrade(), GRADE_GRADECODEKEY, [] { setText(GRADE().GradeCode, "1A"); });
+                remove(RELATE_MrCropV(), CROPV_VARIETYCODEKEY, [] { setText(CROPV().VarietyCode, "TS"); });
+                again(RELATE_MrCrop(), CROP_CROPCODEKEY, CROP(), crop, [](MrCropRecord &r) { r.CropNumber = CROP().CropNumber; });
+            } else if (name == "pack") {
+                again(RELATE_MrPack(), PACK_KEYCROPPACK, PACK(), pack, [](MrPackRecord &r) { r.PackNumber = PACK().PackNumber; });
+            } else if (name == "variety") {
+                again(RELATE_MrCropV(), CROPV_VARIETYCODEKEY, CROPV(), [] { setText(CROPV().VarietyCode, "TS"); },
+                      [](MrCropVRecord &r) { r.VarietyNumber = CROPV().VarietyNumber; });
+            } else {
+                again(RELATE_MrPStore(), PSTORE_STORECODEKEY, PSTORE(), [] { setText(PSTORE().StoreCode, "ST"); },
+                      [](MrPStoreRecord &r) { r.StoreNumber = PSTORE().StoreNumber; });
+            }
+            done = true;
+        }));
+        EXPECT_TRUE(waitFor([&] { return done; }));
+    }
+};
+
+TEST_P(LineParentReplaced, ALineIsNotSavedWithARecordAnotherStationReplacedWhileItsSaveWasAnnounced)
+{
+    const auto [c, language] = GetParam();
+    const std::string name = c.name;
+    rt::Window *notes = openNotes([] {
+        EXPECT_TRUE(ACCESS_MrPStore().open());
+        ACCESS_MrPStore().primeRecord();
+        setText(PSTORE().StoreCode, "ST");
+        setText(PSTORE().Description, "Pack store");
+        EXPECT_TRUE(ACCESS_MrPStore().insert());
+        ACCESS_MrPStore().close();
+    });
     ASSERT_TRUE(notes);
     rt::Window *form = nullptr;
     rt::Window *lineForm = newNoteLine(notes, &form);
     ASSERT_TRUE(lineForm);
+    if (name == "variety")
+        enter(lineForm, line::Variety, QStringLiteral("TS"));
+    if (name == "store")
+        enter(lineForm, line::Store, QStringLiteral("ST"));
     bool replaced = false;
     m_boxes.setOnShown([&](const QString &box) {
-        if (replaced || !box.contains(QStringLiteral("gestoor word")))
+        if (replaced || !box.contains(language == 2 ? QStringLiteral("gestoor word") : QStringLiteral("going to be saved")))
             return;
         replaced = true;
-        (void)anotherStationReplacesGrade1A("2B");
+        replaceParent(name);
     });
-    GLO_LANGUAGENO() = 2;
-    rt::setPictureLanguage(2);
+    GLO_LANGUAGENO() = language;
+    rt::setPictureLanguage(language);
     const int shown = m_boxes.count();
     typeLine(lineForm, 10, 0);
     // The refusal is the record layer's standard message (a box in the program).
@@ -1848,8 +1943,9 @@ TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeAnotherStationDeletedWhileItsSa
     ASSERT_TRUE(replaced);
     ASSERT_TRUE(told) << "the line was saved: " << storedLines().size();
     ASSERT_EQ(m_errors.messages().size(), 1u);
-    EXPECT_EQ(m_errors.messages()[0].title, QStringLiteral("Rekord is nie gestoor nie"));
-    EXPECT_EQ(m_errors.messages()[0].text, QStringLiteral("Die graad 1A is deur 'n ander werkstasie geskrap."));
+    EXPECT_EQ(m_errors.messages()[0].title,
+              language == 2 ? QStringLiteral("Rekord is nie gestoor nie") : QStringLiteral("Record was not saved"));
+    EXPECT_EQ(m_errors.messages()[0].text, QString::fromUtf8(language == 2 ? c.afrikaans : c.english));
     EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(QLatin1Char('/')).toStdString();
     m_errors.clear();
     EXPECT_TRUE(storedLines().empty());
@@ -1859,6 +1955,24 @@ TEST_F(DeliveryWindows, ALineIsNotSavedWithAGradeAnotherStationDeletedWhileItsSa
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachRecordItNames, LineParentReplaced,
+    ::testing::Combine(
+        ::testing::Values(ParentReplaced{"grade", "The grade 1A was deleted by another station.",
+                                         "Die graad 1A is deur 'n ander werkstasie geskrap."},
+                          ParentReplaced{"crop", "The crop APL was deleted by another station.",
+                                         "Die gewas APL is deur 'n ander werkstasie geskrap."},
+                          ParentReplaced{"pack", "The packaging CT was deleted by another station.",
+                                         "Die verpakking CT is deur 'n ander werkstasie geskrap."},
+                          ParentReplaced{"variety", "The variety TS was deleted by another station.",
+                                         "Die variëteit TS is deur 'n ander werkstasie geskrap."},
+                          ParentReplaced{"store", "The pack store ST was deleted by another station.",
+                                         "Die pakstoor ST is deur 'n ander werkstasie geskrap."}),
+        ::testing::Values(qint16(1), qint16(2))),
+    [](const ::testing::TestParamInfo<std::tuple<ParentReplaced, qint16>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 2 ? "_Afrikaans" : "_English");
+    });
 
 // The line form's codes are typed; before its OK another station deletes grade 1A and enters 1A
 // again (a new record, under a new number). OK does not take the new 1A in place of the one chosen:

@@ -268,6 +268,7 @@ TEST_F(NoteRules, RepricingTransportStopsWhenTheNotesLinesCannotBeRead)
 {
     addNote("T1", rt::dayNumber(2024, 3, 1), 0, 0, 0, 0);
     const MrDelNHRecord n = note("T1");
+    ASSERT_TRUE(tradetest::addReconciliation(1, 23000));
     ACCESS_MrDelND().primeRecord();
     DELND().HAutoNumber = n.HAutoNumber;
     setText(DELND().DNNumber, "T1");
@@ -276,7 +277,6 @@ TEST_F(NoteRules, RepricingTransportStopsWhenTheNotesLinesCannotBeRead)
     DELND().TransportVAT = 30.00;
     DELND().ReconNumber = 1;
     ASSERT_TRUE(ACCESS_MrDelND().insert());
-    ASSERT_TRUE(tradetest::addReconciliation(1, 23000));
     // The reconciliations are read first, then the lines to price.
     for (const int nth : {1, 2}) {
         SCOPED_TRACE(nth);

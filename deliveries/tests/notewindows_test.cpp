@@ -1,6 +1,9 @@
 // The notes of a delivery note typed through their list and form offscreen (in series, listed in
-// code order, one per code), and the read-only view of the note's built pallets.
+// code order, one per code, never under a delivery note or note another station deleted), and the
+// read-only view of the note's built pallets.
 #include <algorithm>
+#include <optional>
+#include <tuple>
 
 #include <QTreeWidget>
 
@@ -9,10 +12,12 @@
 #include "base/dictionary/tradefiles.h"
 #include "base/trade/tests/storedreconciliation.h"
 #include "deliveries/printouts/notewindows.h"
+#include "deliveries/tests/otherstation.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/testsupport/integrity.h"
 #include "runtime/ui/window.h"
 
@@ -56,6 +61,7 @@ protected:
     static void seedLinkedToReconciliation()
     {
         const quint32 note = seed();
+        EXPECT_TRUE(tradetest::addReconciliation(1, 11500));
         EXPECT_TRUE(ACCESS_MrDelND().open());
         ACCESS_MrDelND().primeRecord();
         DELND().HAutoNumber = note;
@@ -65,7 +71,6 @@ protected:
         DELND().ReconNumber = 1;
         EXPECT_TRUE(ACCESS_MrDelND().insert());
         ACCESS_MrDelND().close();
-        EXPECT_TRUE(tradetest::addReconciliation(1, 11500));
     }
     // One note typed into the form and saved with OK; the form stays open for the next.
     void typeNote(rt::Window *f, const char *code, const char *amount)
@@ -79,6 +84,66 @@ protected:
 
     MessageBoxes m_boxes;
 };
+
+// A note typed for delivery note N1 while another station (a connection of its own) deletes N1,
+// or the standard note A the row names: OK saves nothing and says once, in the user's language,
+// which record is gone; the form stays open for another note.
+struct NoteParentGone
+{
+    const char *name;
+    const char *sql;
+    const char *english;
+    const char *afrikaans;
+};
+
+class NoteParentDeleted : public NoteWindows, public ::testing::WithParamInterface<std::tuple<NoteParentGone, qint16>>
+{
+};
+
+TEST_P(NoteParentDeleted, ANoteIsNotSavedUnderARecordAnotherStationDeleted)
+{
+    const auto [c, language] = GetParam();
+    GLO_LANGUAGENO() = language;
+    start([] {
+        seed();
+        DELIVERYNOTENOTES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
+    ASSERT_NE(f, nullptr);
+    enter(f, form::Code, QStringLiteral("A"));
+    f->setValue(form::Amount, QVariant::fromValue(rt::Decimal::fromInt(20)));
+    deliverytest::otherStationWrites(c.sql);
+    f->post(rt::Event::Accepted, form::Ok);
+    const bool told = waitFor([&] { return !m_errors.messages().empty(); });
+    settle();
+    GLO_LANGUAGENO() = 1;
+    ASSERT_TRUE(told) << "the note was saved: " << records(ACCESS_MrDNNote());
+    ASSERT_EQ(m_errors.messages().size(), 1u);
+    EXPECT_EQ(m_errors.messages()[0].text, QString::fromUtf8(language == 2 ? c.afrikaans : c.english));
+    EXPECT_EQ(m_boxes.count(), 0) << m_boxes.shown().join(u'/').toStdString();
+    EXPECT_EQ(records(ACCESS_MrDNNote()), 0);
+    ASSERT_TRUE(f->isOpen());
+    f->post(rt::Event::Accepted, f->number(QStringLiteral("?Cancel")));
+    settle();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeliveryNoteOrNote, NoteParentDeleted,
+    ::testing::Combine(
+        ::testing::Values(NoteParentGone{"delivery_note", "DELETE FROM MRDELNH WHERE DNNumber = 'N1'",
+                                         "The delivery note N1 was deleted by another station.",
+                                         "Die afleweringsbrief N1 is deur 'n ander werkstasie geskrap."},
+                          NoteParentGone{"note", "DELETE FROM MRNOTES WHERE NoteCode = 'A'",
+                                         "The note A was deleted by another station.",
+                                         "Die nota A is deur 'n ander werkstasie geskrap."}),
+        ::testing::Values(qint16(1), qint16(2))),
+    [](const ::testing::TestParamInfo<std::tuple<NoteParentGone, qint16>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 2 ? "_Afrikaans" : "_English");
+    });
 
 TEST_F(NoteWindows, NotesAreTypedInSeriesAndListedByCode)
 {
@@ -195,6 +260,10 @@ TEST_F(NoteWindows, TheBuiltPalletsShowWholeNumbersTheMixedMarkAndTheHighlighted
             PALL().MixedPallet = p.mixed;
             PALL().HAutoNumber = p.note;
             PALL().Cartons = 50;
+            // OTHER is on a note not on file, as older data may hold: no pallet of N1.
+            std::optional<rt::ReferencesNotChecked> asStored;
+            if (p.note != note)
+                asStored.emplace();
             EXPECT_TRUE(ACCESS_MrPallet().insert());
         }
         for (const char *grade : {"G1", "G2"}) {

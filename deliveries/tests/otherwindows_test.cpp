@@ -1,5 +1,8 @@
 // The market average prices offscreen: the market tab opens on the market with the lowest code,
-// and "Another" saves the price shown before it starts the next.
+// "Another" saves the price shown before it starts the next, and a price is never saved for a
+// market another station replaced after it was chosen.
+#include <tuple>
+
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -8,6 +11,7 @@
 #include "base/dictionary/globals.h"
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/other/otherwindows.h"
+#include "deliveries/tests/otherstation.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
@@ -86,6 +90,68 @@ TEST_F(AveragePriceWindows, AnotherSavesThePriceShownAndTheMarketTabShowsTheLowe
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
 }
+
+// A price typed for market AAA while another station (a connection of its own) deletes AAA and
+// enters it again, under a number never given before, or makes AAA's number another market (code
+// and name): OK saves nothing and says once, in the user's language, that the market chosen is
+// gone; the form stays open.
+struct MarketReplaced
+{
+    const char *name;
+    const char *sql;
+};
+
+class AveragePriceMarketReplaced : public AveragePriceWindows,
+                                   public ::testing::WithParamInterface<std::tuple<MarketReplaced, qint16>>
+{
+};
+
+TEST_P(AveragePriceMarketReplaced, APriceIsNotSavedForAMarketAnotherStationReplaced)
+{
+    const auto [c, language] = GetParam();
+    GLO_LANGUAGENO() = language;
+    start([] {
+        seed();
+        AVERAGEPRICES();
+    });
+    ASSERT_TRUE(waitOpen(0));
+    rt::Window *browse = m_window;
+    rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
+    ASSERT_NE(f, nullptr);
+    typePrice(f, "AAA", "12.50");
+    deliverytest::otherStationWrites(c.sql);
+    const int shown = m_boxes.count();
+    f->post(rt::Event::Accepted, f->number(QStringLiteral("?OK")));
+    const bool told = waitFor([&] { return m_boxes.count() > shown; });
+    settle();
+    GLO_LANGUAGENO() = 1;
+    ASSERT_TRUE(told) << "the price was saved: " << records(ACCESS_MrAvePr());
+    EXPECT_EQ(m_boxes.count(), shown + 1) << m_boxes.shown().join(u'/').toStdString();
+    EXPECT_TRUE(m_boxes.shown().last().contains(language == 2
+                                                    ? QStringLiteral("Die mark AAA is deur 'n ander werkstasie verander of geskrap.")
+                                                    : QStringLiteral("The market AAA was changed or deleted by another station.")))
+        << m_boxes.shown().last().toStdString();
+    EXPECT_TRUE(m_errors.messages().empty());
+    EXPECT_EQ(records(ACCESS_MrAvePr()), 0);
+    ASSERT_TRUE(f->isOpen());
+    f->post(rt::Event::Accepted, f->number(QStringLiteral("?Cancel")));
+    settle();
+    browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(waitEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DeletedOrRecoded, AveragePriceMarketReplaced,
+    ::testing::Combine(
+        ::testing::Values(MarketReplaced{"entered_again", "DELETE FROM MRMARK WHERE MarketCode = 'AAA'; "
+                                                          "INSERT INTO MRMARK (MarketNumber, MarketCode, Description) "
+                                                          "VALUES (9, 'AAA', 'AAA again')"},
+                          MarketReplaced{"recoded", "UPDATE MRMARK SET MarketCode = 'BFN', Description = 'Bloemfontein' "
+                                                    "WHERE MarketCode = 'AAA'"}),
+        ::testing::Values(qint16(1), qint16(2))),
+    [](const ::testing::TestParamInfo<std::tuple<MarketReplaced, qint16>> &info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 2 ? "_Afrikaans" : "_English");
+    });
 
 } // namespace
 

@@ -94,6 +94,8 @@ protected:
         PAYC().AccNumber = account;
         PAYC().CostAmount = amount;
         PAYC().VatPart = vat;
+        // Accounts the rules are tested without.
+        const rt::ReferencesNotChecked unchecked;
         ASSERT_TRUE(ACCESS_MrPayC().insert());
     }
     static std::vector<MrPayCRecord> costs(qint32 payment)
@@ -671,6 +673,8 @@ TEST_F(PaymentRules, TheTotalMassOfAPaymentComesFromItsNotesLinesAndPacks)
         DELND().HAutoNumber = header;
         DELND().PackNumber = pack;
         DELND().QtyLoaded = qty;
+        // A line of a pack no longer kept, as older data may hold.
+        const rt::ReferencesNotChecked asStored;
         ASSERT_TRUE(ACCESS_MrDelND().insert());
     }
     const qint32 p = addPayment(5);

@@ -74,6 +74,11 @@ protected:
         DELNH().TotalSales = 640;
         DELNH().UnitsSold = 20;
         ASSERT_TRUE(ACCESS_MrDelNH().insert());
+        // Account 1, which the costs here are booked to.
+        ACCESS_MrAccs().primeRecord();
+        setText(ACCS().AccCode, "COST");
+        ASSERT_TRUE(ACCESS_MrAccs().insert());
+        ASSERT_EQ(ACCS().AccNumber, 1);
         // The payment's form writes its header when the first line is about to be saved.
         ACCESS_MrPayH().primeRecord();
         setText(PAYH().Reference, "EFT9");

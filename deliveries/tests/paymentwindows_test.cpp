@@ -299,16 +299,18 @@ protected:
             seed();
             for (rt::FileManager *f : seededFiles())
                 EXPECT_TRUE(f->open());
-            // The payment the cost belongs to is on file, as a cost's payment always is.
+            // The payment and the line the cost belongs to are on file, as a cost's always are.
             ACCESS_MrPayH().primeRecord();
             PAYH().PayAutoNumber = 7;
             PAYH().GrossAmount = 200;
             PAYH().DatePaid = 80000;
             EXPECT_TRUE(ACCESS_MrPayH().insert());
-            PAYD() = MrPayDRecord{};
+            ACCESS_MrPayD().file().clearBuffer();
             PAYD().PayAutoNumber = 7;
             setText(PAYD().DnNumber, "D1");
             PAYD().DetailCostNumber = 3;
+            PAYD().AmountPaid = 200;
+            EXPECT_TRUE(ACCESS_MrPayD().file().add());
             ACCESS_MrPayC().primeRecord();
             if (before)
                 before();

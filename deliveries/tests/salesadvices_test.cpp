@@ -19,6 +19,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/ui/picturetext.h"
 #include "runtime/ui/window.h"
 #include "runtime/testsupport/figurecells.h"
@@ -81,7 +82,11 @@ void addNote(const Note &n)
     DELND().CropNumber = 1;
     DELND().PackNumber = 1;
     DELND().LandNumber = 7;
-    ASSERT_TRUE(ACCESS_MrDelND().insert());
+    {
+        // The crop, pack and land the advices are tested without.
+        const rt::ReferencesNotChecked unchecked;
+        ASSERT_TRUE(ACCESS_MrDelND().insert());
+    }
     for (const Advice &a : n.advices) {
         ACCESS_MrSAdv().primeRecord();
         setText(SADV().DNNumber, n.number);

@@ -15,6 +15,7 @@
 #include "listings/transactions.h"
 #include "listings/zrv02library.h"
 #include "runtime/core/daynumber.h"
+#include "runtime/records/references.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ void add(rt::FileManager &file, Fill fill)
 {
     file.primeRecord();
     fill();
+    // The reports print rows as stored, parents on file or not (a cost of a VAT code not kept).
+    const rt::ReferencesNotChecked asStored;
     ASSERT_TRUE(file.insert()) << file.label().toStdString();
 }
 

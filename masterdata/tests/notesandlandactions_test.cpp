@@ -15,6 +15,7 @@
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/ui/window.h"
 
@@ -56,6 +57,8 @@ void addAction(const char *land, const char *type, const char *action, qint64 da
     setText(LAC().Remarks, remarks);
     ASSERT_TRUE(rt::setFieldValue(f.decl().fields[size_t(f.decl().fieldIndex(QStringLiteral("Lac:ActionDate")))],
                                   f.buffer(), QVariant(day)));
+    // Stored as given: actions whose types are not kept here, one of a land not on file.
+    const rt::ReferencesNotChecked asStored;
     ASSERT_TRUE(RELATE_MrLndAct().insert());
     RELATE_MrLndAct().close();
 }

@@ -9,6 +9,7 @@
 #include "cropdata.h"
 #include "masterdata/masterprocedures.h"
 #include "runtime/core/decimal.h"
+#include "runtime/records/references.h"
 #include "runtime/ui/window.h"
 #include "runtime/testsupport/packed.h"
 
@@ -244,7 +245,11 @@ TEST_F(PackCodesTest, ACountWhoseCropAndPackCodeAreGoneShowsBlankDescriptions)
     start([] {
         addCrop("AP", "Apples");
         addPack("AP", "C1", "Carton");
-        addCount("PE", "P9", "60", "Sixty");   // neither record exists
+        {
+            // Neither record exists, as older data may hold.
+            const rt::ReferencesNotChecked asStored;
+            addCount("PE", "P9", "60", "Sixty");
+        }
         ASSERT_TRUE(ACCESS_MrCount().open());
         ACCESS_MrCount().file().set(-1);
         ASSERT_TRUE(ACCESS_MrCount().file().next());

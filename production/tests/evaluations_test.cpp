@@ -11,6 +11,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "ownrecords.h"
 #include "runtime/core/decimal.h"
+#include "runtime/records/references.h"
 #include "runtime/testsupport/restore.h"
 
 namespace {
@@ -94,6 +95,8 @@ protected:
         n.HAutoNumber = h;
         n.AgentNumber = agentNumber;
         n.MarketNumber = market;
+        // A note may name an agent or market not on file, as older data may hold.
+        const rt::ReferencesNotChecked asStored;
         add(FileId::MrDelNH, n);
     }
 

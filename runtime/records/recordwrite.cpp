@@ -239,13 +239,24 @@ qint64 highestOf(const FieldDecl &f)
 // ---- references ----
 
 // What the references of one transaction found on file, for the thread: valid while its
-// connection runs the same transaction and rolled nothing back.
+// connection runs the same transaction and rolled nothing back. A record found is kept by its
+// parent file (as declared, not an alias) and the linking fields and values that found it.
+//
+// Invariants:
+//  (1) every value kept is on file in the transaction now running: a delete or a change of a
+//      record of a parent file forgets what was found of that file (forgetFound());
+//  (2) at most MostKept values are kept, whatever the transaction writes: a transaction that
+//      refers to ever more records (an export marking two million advices, a season's import)
+//      reads a parent again after the memory was emptied, as a new transaction would.
 struct FoundReferences
 {
+    static constexpr int MostKept = 8192;
+
     const records::Connection *connection = nullptr;
     quint64 serial = 0;
     quint64 rollbacks = 0;
-    QSet<QByteArray> found;
+    QHash<const FileDecl *, QSet<QByteArray>> found;   // parent file -> fields and values found
+    int kept = 0;                                       // values in `found`, all files together
 };
 
 thread_local FoundReferences t_found;
@@ -254,6 +265,26 @@ thread_local int t_rulesWriting = 0;
 const FileDecl &original(const FileDecl &decl)
 {
     return decl.aliasOf ? *decl.aliasOf : decl;
+}
+
+// Whether what this thread found is that of `connection`'s transaction now running.
+bool foundInThisTransaction(const records::Connection &c)
+{
+    return t_found.connection == &c && t_found.serial == c.transactionSerial() && t_found.rollbacks == c.rollbacks()
+           && c.inTransaction();
+}
+
+// A record of `d`'s file is deleted or changed in the transaction: a child written next in it
+// looks for its records on file again (one found before may be the one gone).
+void forgetFound(const RecordFile::Private &d)
+{
+    if (t_found.kept == 0 || !foundInThisTransaction(*d.connection))
+        return;
+    const auto found = t_found.found.find(&original(*d.decl));
+    if (found == t_found.found.end())
+        return;
+    t_found.kept -= int(found->size());
+    t_found.found.erase(found);
 }
 
 QByteArray tableOf(const FileDecl &decl)
@@ -266,7 +297,8 @@ QByteArray tableOf(const FileDecl &decl)
 }
 
 // A record of this thread's files of `parent` that holds the values `record` refers to it by,
-// as last read or written there: the record gone, as its user saw it.
+// as last read or written there (before the buffer, which a look-up that found nothing left
+// cleared but for the values it looked for): the record gone, as its user saw it.
 const unsigned char *knownRecord(const RecordFile::Private &d, const Reference &r, const unsigned char *record,
                                  QByteArray *copy)
 {
@@ -278,8 +310,9 @@ const unsigned char *knownRecord(const RecordFile::Private &d, const Reference &
         if (&decl != r.parent && decl.aliasOf != r.parent && r.parent->aliasOf != &decl)
             continue;
         const unsigned char *candidates[] = {
-            f->buffer(), f->internals().saved.size() == decl.recordSize
-                             ? reinterpret_cast<const unsigned char *>(f->internals().saved.constData()) : nullptr};
+            f->internals().saved.size() == decl.recordSize
+                ? reinterpret_cast<const unsigned char *>(f->internals().saved.constData()) : nullptr,
+            f->buffer()};
         for (const unsigned char *candidate : candidates) {
             if (!candidate)
                 continue;
@@ -307,12 +340,12 @@ bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const
     if (references.empty())
         return true;
     records::Connection &c = *d.connection;
-    if (t_found.connection != &c || t_found.serial != c.transactionSerial() || t_found.rollbacks != c.rollbacks()
-        || !c.inTransaction()) {
+    if (!foundInThisTransaction(c)) {
         t_found.connection = &c;
         t_found.serial = c.transactionSerial();
         t_found.rollbacks = c.rollbacks();
         t_found.found.clear();
+        t_found.kept = 0;
     }
     for (size_t i = 0; i < references.size(); ++i) {
         const Reference &r = references[i];
@@ -325,7 +358,7 @@ bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const
             continue;
         std::vector<records::Value> values;
         bool none = false;
-        QByteArray seen = QByteArray::number(qulonglong(quintptr(&original(*r.parent))));
+        QByteArray seen;
         for (const int f : r.parentFields)
             seen += '/' + QByteArray::number(f);
         for (size_t p = 0; p < r.childFields.size() && !none; ++p) {
@@ -336,7 +369,10 @@ bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const
             seen += '\0' + (v.kind == records::Value::Kind::Text ? v.bytes.toLower() : QByteArray::number(v.i) + '/' + QByteArray::number(v.r));
             values.push_back(std::move(v));
         }
-        if (none || t_found.found.contains(seen))
+        if (none)
+            continue;
+        const FileDecl *parent = &original(*r.parent);
+        if (const auto kept = t_found.found.constFind(parent); kept != t_found.found.constEnd() && kept->contains(seen))
             continue;
         Statement q = d.cached(RecordFile::Private::sqlCode(RecordFile::Private::ReferenceFound, int(i)), [&] {
             const QByteArray table = tableOf(*r.parent);
@@ -358,8 +394,16 @@ bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const
             records::bindValue(q.get(), int(p) + 1, values[p]);
         const int rc = sqlite3_step(q.get());
         if (rc == SQLITE_ROW) {
-            if (c.inTransaction())
-                t_found.found.insert(seen);
+            if (c.inTransaction()) {
+                if (t_found.kept >= FoundReferences::MostKept) {
+                    t_found.found.clear();
+                    t_found.kept = 0;
+                }
+                QSet<QByteArray> &ofParent = t_found.found[parent];
+                const qsizetype before = ofParent.size();
+                ofParent.insert(seen);
+                t_found.kept += int(ofParent.size() - before);
+            }
             continue;
         }
         if (rc != SQLITE_DONE)
@@ -648,6 +692,8 @@ bool RecordFile::put()
         if (std::memcmp(d->buf + fd.offset, d->saved.constData() + fd.offset, size_t(fd.size)) != 0)
             changed.push_back(int(f));
     }
+    if (!changed.empty())
+        forgetFound(*d);
     const bool memoChanged = !d->decl->memo.name.isEmpty() && d->memo != d->savedMemo;
     const int p = changed.empty() && !memoChanged ? int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 1 : 2)
                                                   : int(changed.size()) + (memoChanged ? 2 : 1);
@@ -743,6 +789,7 @@ bool RecordFile::putField(int field, const std::vector<qint64> &positions)
     // SQLite's work per statement (the text and its index of values) stays the same whatever
     // the number of records.
     constexpr size_t Chunk = 50000;
+    forgetFound(*d);
     Statement q = c.prepare("UPDATE " + d->table + " SET " + d->column(field)
                             + " = ? WHERE rowid IN (SELECT value FROM json_each(?))");
     if (!q)
@@ -803,6 +850,7 @@ bool RecordFile::remove()
         if (sqlite3_changes(c.db()) == 0)
             return d->fail(fileerror::NotFound);
     }
+    forgetFound(*d);
     // A number goes with its record and is not given again, not even to a record its own window
     // wrote early and takes back: once on file it may be named by a record of another window or
     // station (a line a reconciliation's form linked, a child another station chose it for), which
@@ -828,6 +876,7 @@ bool RecordFile::empty()
     }
     if (!d->connection->exec(("DELETE FROM " + d->table).constData()))
         return d->failDatabase();
+    forgetFound(*d);
     noteWritten(*d);
     d->current = 0;
     d->succeed();

@@ -55,6 +55,29 @@ QString valueText(const FieldDecl &field, const unsigned char *record)
     return value.toString().trimmed();
 }
 
+// The name nameRecords() gave the records of `file` (or of the file it is an alias of).
+RecordName nameOf(const FileDecl &file)
+{
+    Registry &reg = registry();
+    const std::lock_guard<std::mutex> hold(reg.lock);
+    auto found = reg.names.find(&file);
+    if (found == reg.names.end())
+        found = reg.names.find(&original(file));
+    return found == reg.names.end() ? RecordName{} : found->second;
+}
+
+// The noun of `name` in the user's language; without one, the file's description.
+QString nounOf(const FileDecl &file, const RecordName &name)
+{
+    QString noun = name.english.isEmpty() ? QString() : inLanguage(name.english, name.afrikaans);
+    if (noun.isEmpty()) {
+        noun = descriptionForUser(file.description);
+        if (noun.size() > 1 && noun.at(1).isLower())
+            noun[0] = noun.at(0).toLower();
+    }
+    return noun;
+}
+
 } // namespace
 
 void addReference(const FileDecl &child, const FileDecl &parent,
@@ -104,26 +127,20 @@ const std::vector<Reference> &referencesOf(const FileDecl &child)
     return found == reg.references.end() ? none : found->second;
 }
 
+QString recordNameForUser(const FileDecl &file, const unsigned char *record)
+{
+    const RecordName name = nameOf(file);
+    const QString noun = nounOf(file, name);
+    const QString code = name.codeField >= 0 ? valueText(file.fields[size_t(name.codeField)], record) : QString();
+    return code.isEmpty() ? noun : noun + QLatin1Char(' ') + code;
+}
+
 QString referenceGoneText(const FileDecl &child, const Reference &reference, const unsigned char *record,
                           const unsigned char *known)
 {
     const FileDecl &parent = *reference.parent;
-    RecordName name;
-    {
-        Registry &reg = registry();
-        const std::lock_guard<std::mutex> hold(reg.lock);
-        auto found = reg.names.find(&parent);
-        if (found == reg.names.end())
-            found = reg.names.find(&original(parent));
-        if (found != reg.names.end())
-            name = found->second;
-    }
-    QString noun = name.english.isEmpty() ? QString() : inLanguage(name.english, name.afrikaans);
-    if (noun.isEmpty()) {
-        noun = descriptionForUser(parent.description);
-        if (noun.size() > 1 && noun.at(1).isLower())
-            noun[0] = noun.at(0).toLower();
-    }
+    const RecordName name = nameOf(parent);
+    const QString noun = nounOf(parent, name);
     // What names the record: its code, where the record written or one read holds it; else the
     // values the record written names it by.
     QString identity;

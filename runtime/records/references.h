@@ -60,6 +60,11 @@ public:
     ReferencesNotChecked &operator=(const ReferencesNotChecked &) = delete;
 };
 
+// How the user knows `record`, a record of `file`, in the user's language: the noun and code that
+// nameRecords() gave its file ("market KM", "mark KM"); the file's description where it gave
+// none, and the noun alone where the record has no code.
+ORVA_RUNTIME_EXPORT QString recordNameForUser(const FileDecl &file, const unsigned char *record);
+
 // "The grade G1 was deleted by another station." in the user's language: the record of
 // `reference.parent` that the values of `record` (a record of the child file) name. `known`, when
 // given, is a record of the parent file that holds the code (one read earlier); else the values

@@ -1,6 +1,7 @@
 // Two stations on one data set, each a procedure thread with its own connection: a file's own
 // number is never given twice, and a record whose reference another station deleted (or deleted
 // and entered again under its code) is refused wherever it is written, naming what is gone.
+#include <cstring>
 #include <functional>
 
 #include <QStringList>
@@ -20,6 +21,7 @@
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
 
@@ -96,6 +98,38 @@ protected:
     dicttest::ProcedureThread m_thread{2};  // this station, current
     qint16 m_language = rt::languageNumber();
 };
+
+// Every relation of the dictionary is checked where its child is written, or named with the
+// reason a flow writes its child as the data stands; never neither, never both.
+TEST_F(ReferencesTest, EveryRelationIsCheckedOrWrittenAsStoredForAReason)
+{
+    int count = 0;
+    const zrv01::RelationDecl *relations = zrv01::relations(&count);
+    ASSERT_EQ(count, 147);
+    int asStored = 0;
+    for (int i = 0; i < count; ++i) {
+        const zrv01::RelationDecl &r = relations[i];
+        const rt::FileDecl &parent = zrv01::fileDecl(r.parent);
+        const rt::FileDecl &child = zrv01::fileDecl(r.child);
+        SCOPED_TRACE((parent.label + QStringLiteral(" -> ") + child.label).toStdString());
+        const char *why = nullptr;
+        const zrv01::ReferenceCheck check = zrv01::referenceCheck(r, &why);
+        ASSERT_TRUE(check == zrv01::ReferenceCheck::Checked || check == zrv01::ReferenceCheck::AsStored);
+        bool declared = false;
+        for (const rt::Reference &reference : rt::referencesOf(child))
+            declared = declared || reference.parent == &parent;
+        if (check == zrv01::ReferenceCheck::AsStored) {
+            ++asStored;
+            EXPECT_TRUE(why && std::strlen(why) > 20);
+            EXPECT_FALSE(declared);
+        } else {
+            EXPECT_TRUE(declared);
+        }
+    }
+    // The work file's, the shared account types', the pallet import's codes, the season history's,
+    // the staged sales rows' and the evaluations' relations.
+    EXPECT_EQ(asStored, 48);
+}
 
 TEST_F(ReferencesTest, AFilesOwnNumberIsNeverGivenTwice)
 {
@@ -275,11 +309,116 @@ TEST_F(ReferencesTest, ARecordDeletedAndEnteredAgainUnderItsCodeIsNotTheOneChose
     EXPECT_EQ(count(ACCESS_MrAgnDel()), 1);
 }
 
+// A record that names several records is written while each is on file, and refused naming the
+// one another station deleted: a market deduction of crop C2, market KM, account A2 and VAT code S
+// (numbers that differ from file to file, so that a look-up of one parent in another's file
+// would not find it).
+TEST_F(ReferencesTest, ARecordNamingSeveralRecordsIsWrittenOnlyWhileEachIsOnFile)
+{
+    addCrop("C1");
+    const quint32 crop = addCrop("C2");
+    const qint32 market = addMarket("KM");
+    ASSERT_TRUE(ACCESS_MrAccs().useFile());
+    qint32 account = 0;
+    for (const char *code : {"A1", "A2"}) {
+        ACCESS_MrAccs().primeRecord();
+        setText(ACCS().AccCode, code);
+        setText(ACCS().Description, code);
+        ASSERT_TRUE(ACCESS_MrAccs().insert());
+        account = ACCS().AccNumber;
+    }
+    ASSERT_TRUE(ACCESS_MrVat().useFile());
+    ACCESS_MrVat().file().clearBuffer();
+    setText(VAT().VatCode, "S");
+    ASSERT_TRUE(ACCESS_MrVat().insert());
+    ASSERT_EQ(crop, 2u);
+    ASSERT_EQ(market, 1);
+    ASSERT_EQ(account, 2);
+
+    quint16 sequence = 0;
+    auto deduction = [&] {
+        EXPECT_TRUE(ACCESS_MrMDed().useFile());
+        ACCESS_MrMDed().file().clearBuffer();
+        MDED().CropNumber = crop;
+        MDED().MarketNumber = market;
+        MDED().AccNumber = account;
+        setText(MDED().VatCode, "S");
+        MDED().SequenceNumber = ++sequence;
+        return RELATE_MrMDed().insert();
+    };
+    ASSERT_TRUE(deduction());
+    EXPECT_EQ(count(ACCESS_MrMDed()), 1);
+
+    // The crop goes (its deductions are left to the market's rules).
+    m_other.enter();
+    MrCropRecord c{};
+    c.CropNumber = crop;
+    ASSERT_TRUE(deleteWhere(RELATE_MrCrop(), CROP(), CROP_CROPNUMBERKEY, c));
+    m_thread.enter();
+    m_sink.clear();
+    EXPECT_FALSE(deduction());
+    ASSERT_EQ(m_sink.messages().size(), 1u);
+    EXPECT_EQ(m_sink.messages()[0].text, QStringLiteral("The crop C2 was deleted by another station."));
+    EXPECT_EQ(count(ACCESS_MrMDed()), 1);
+}
+
+// Inside one transaction a parent found once is not read again, unless the transaction itself
+// deleted it or changed what finds it: a second grade under a crop the transaction deleted is
+// refused, as is a delivery note's note under a note code it changed; a grade under a crop it
+// left, and a note under the code as changed, are written.
+TEST_F(ReferencesTest, ARecordTheTransactionDeletedIsNotFoundAgainInIt)
+{
+    const quint32 kept = addCrop("C1");
+    const quint32 gone = addCrop("C2");
+    ASSERT_TRUE(ACCESS_MrNotes().useFile());
+    ACCESS_MrNotes().primeRecord();
+    setText(NOTES().NoteCode, "N1");
+    ASSERT_TRUE(ACCESS_MrNotes().insert());
+    ASSERT_TRUE(ACCESS_MrDNNote().useFile());
+    ASSERT_TRUE(ACCESS_MrGrade().useFile());
+    ASSERT_TRUE(rt::logout(1, {&ACCESS_MrGrade().file(), &ACCESS_MrCrop().file(), &ACCESS_MrNotes().file(),
+                               &ACCESS_MrDNNote().file()}));
+    const int numbered = ACCESS_MrGrade().autoNumberKey();
+    auto grade = [numbered](const char *code, quint32 crop) {
+        ACCESS_MrGrade().file().clearBuffer();
+        setText(GRADE().GradeCode, code);
+        GRADE().CropNumber = crop;
+        return ACCESS_MrGrade().file().add(numbered);
+    };
+    // Of no delivery note (0 names none), to show the note code's reference alone.
+    auto note = [](quint32 delivery, const char *code) {
+        ACCESS_MrDNNote().file().clearBuffer();
+        DNNOTE().HAutoNumber = delivery;
+        setText(DNNOTE().NoteCode, code);
+        return ACCESS_MrDNNote().file().add();
+    };
+    ASSERT_TRUE(grade("G1", kept));
+    ASSERT_TRUE(grade("G2", gone));
+    ASSERT_TRUE(note(0, "N1"));
+
+    CROP().CropNumber = gone;
+    ASSERT_TRUE(ACCESS_MrCrop().file().get(CROP_CROPNUMBERKEY));
+    ASSERT_TRUE(ACCESS_MrCrop().file().remove());
+    setText(NOTES().NoteCode, "N1");
+    ASSERT_TRUE(ACCESS_MrNotes().file().get(NOTES_KEYNOTECODE));
+    setText(NOTES().NoteCode, "N9");
+    ASSERT_TRUE(ACCESS_MrNotes().file().put());
+
+    EXPECT_FALSE(grade("G3", gone));
+    EXPECT_EQ(ACCESS_MrGrade().file().errorCode(), rt::fileerror::ReferenceGone);
+    EXPECT_FALSE(note(0, "N1"));
+    EXPECT_EQ(ACCESS_MrDNNote().file().errorCode(), rt::fileerror::ReferenceGone);
+    EXPECT_EQ(ACCESS_MrDNNote().file().errorText(), QStringLiteral("The note N1 was deleted by another station."));
+    EXPECT_TRUE(grade("G4", kept));
+    EXPECT_TRUE(note(0, "N9"));
+    rt::rollback();
+}
+
 } // namespace
 
 // The grids and forms that take a record's parent from their list: a market deduction's account
 // ("AC2", deleted while "Levies" is typed in its place), a grade's and a variety's crop, a
-// transport cost's transporter. The
+// transport cost's transporter, a land's farm (F1, deleted and entered again). The
 // other station deletes the parent after this one read it; the child is refused naming the
 // parent by its own file's noun, in the user's language, and nothing is written.
 TEST_F(ReferencesTest, AChildWhoseListedParentAnotherStationDeletedIsNotWritten)
@@ -298,6 +437,11 @@ TEST_F(ReferencesTest, AChildWhoseListedParentAnotherStationDeletedIsNotWritten)
     setText(TRANS().TransportCode, "T1");
     ASSERT_TRUE(ACCESS_MrTrans().insert());
     const MrTransRecord transporterAsRead = TRANS();
+    ASSERT_TRUE(ACCESS_MrFarm().useFile());
+    ACCESS_MrFarm().primeRecord();
+    setText(FARM().FarmCode, "F1");
+    ASSERT_TRUE(ACCESS_MrFarm().insert());
+    const MrFarmRecord farmAsRead = FARM();
 
     m_other.enter();
     MrAccsRecord a{};
@@ -314,6 +458,14 @@ TEST_F(ReferencesTest, AChildWhoseListedParentAnotherStationDeletedIsNotWritten)
     MrTransRecord t{};
     t.TransportNumber = transporterAsRead.TransportNumber;
     ASSERT_TRUE(deleteWhere(RELATE_MrTrans(), TRANS(), TRANS_TRANSPORTNUMBERKEY, t));
+    // Farm F1 gives way to another F1, under the next number.
+    MrFarmRecord f{};
+    f.FarmNumber = farmAsRead.FarmNumber;
+    ASSERT_TRUE(deleteWhere(RELATE_MrFarm(), FARM(), FARM_FARMNUMBERKEY, f));
+    ASSERT_TRUE(ACCESS_MrFarm().useFile());
+    ACCESS_MrFarm().primeRecord();
+    setText(FARM().FarmCode, "F1");
+    ASSERT_TRUE(ACCESS_MrFarm().insert());
     m_thread.enter();
 
     struct Case
@@ -349,6 +501,12 @@ TEST_F(ReferencesTest, AChildWhoseListedParentAnotherStationDeletedIsNotWritten)
              TRCO().TransportNumber = transporterAsRead.TransportNumber;
              TRANS() = transporterAsRead;
          }, "The transporter T1 was deleted by another station.", "Die vervoerder T1 is deur 'n ander werkstasie geskrap."},
+        // A land saved under the farm its grid read, which another F1 has replaced.
+        {"land", RELATE_MrLand(), [&] {
+             setText(LAND().LandCode, "L1");
+             LAND().FarmNumber = farmAsRead.FarmNumber;
+             FARM() = farmAsRead;
+         }, "The farm F1 was deleted by another station.", "Die plaas F1 is deur 'n ander werkstasie geskrap."},
     };
     for (const qint16 language : {1, 2}) {
         rt::languageNumber() = language;

@@ -3,6 +3,7 @@
 // them; VAT parts only when asked; note numbers compare without letter case, as the payment
 // files' keys do.
 #include "base/trade/notecosts.h"
+#include "runtime/records/references.h"
 #include "tradefixture.h"
 
 using dicttest::setText;
@@ -31,6 +32,8 @@ protected:
         PAYD().DetailCostNumber = link;
         PAYD().AmountPaid = amount;
         PAYD().NettAmount = nett;
+        // The costs are read by note number alone: no payment header or note is stored.
+        const rt::ReferencesNotChecked unchecked;
         ASSERT_TRUE(ACCESS_MrPayD().insert());
     }
     static void addCost(qint32 payment, const char *note, double amount, double vat, qint32 link = 0)
@@ -41,6 +44,7 @@ protected:
         PAYC().DetailCostNumber = link;
         PAYC().CostAmount = amount;
         PAYC().VatPart = vat;
+        const rt::ReferencesNotChecked unchecked;
         ASSERT_TRUE(ACCESS_MrPayC().insert());
     }
     static double costsOf(const char *note, bool withVat)

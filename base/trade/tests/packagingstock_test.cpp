@@ -2,6 +2,7 @@
 // the moisture conversion of a line's quantity.
 #include "base/dictionary/stockfiles.h"
 #include "base/trade/packagingstock.h"
+#include "runtime/records/references.h"
 #include "tradefixture.h"
 
 using dicttest::setText;
@@ -37,6 +38,8 @@ protected:
         PITEM().PackNumber = pack;
         PITEM().ItemNumber = item;
         PITEM().Quantity = quantity;
+        // Older data may hold a pack's item that is gone.
+        const rt::ReferencesNotChecked unchecked;
         ASSERT_TRUE(ACCESS_MrPackItem().insert());
     }
     static qint32 stockOf(qint32 item)

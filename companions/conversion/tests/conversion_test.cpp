@@ -29,6 +29,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/layoutupgrade.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/hang.h"
@@ -337,6 +338,9 @@ protected:
         ConversionTest::SetUp();
         QString error;
         ASSERT_TRUE(convertFiles(m_settings, &error)) << error.toStdString();
+        // Data of an older version, as it stands: lines of notes and tariffs of transporters not
+        // on file, a pallet movement of a note that is gone.
+        const rt::ReferencesNotChecked asStored;
         // Payment 1 with three lines (two for DN1), payment 2 with one; costs not yet numbered.
         addPayment(1, 90.0, {"DN1", "DN1", "DN2"});
         addPayment(2, 40.0, {"DN3"});
@@ -516,6 +520,8 @@ TEST_F(ConversionTest, EachLineTakesItsShareOfWhatItsPaymentDeducts)
     ASSERT_TRUE(convertFiles(m_settings, &error)) << error.toStdString();
     auto addPayment = [](qint32 number, double nett, std::initializer_list<std::tuple<const char *, qint32, double>> lines,
                          double cost, double vat) {
+        // Payments of an older version, as they stand: their notes are not on file.
+        const rt::ReferencesNotChecked asStored;
         addPaymentHeader(number, nett);
         rt::FileManager &f = ACCESS_MrPayD();
         ASSERT_TRUE(f.open());

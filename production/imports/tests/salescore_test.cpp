@@ -65,6 +65,7 @@ protected:
         DELNH().DNDate = date;
         DELNH().AgentNumber = 5;
         DELNH().MarketNumber = 3;
+        const rt::ReferencesNotChecked unchecked;
         EXPECT_TRUE(ACCESS_MrDelNH().insert());
         return DELNH().HAutoNumber;
     }
@@ -78,6 +79,8 @@ protected:
         DELND().GradeNumber = 2;
         DELND().PackNumber = pack;
         DELND().VarietyNumber = variety;
+        // The crop, grade and pack the core is tested without.
+        const rt::ReferencesNotChecked unchecked;
         EXPECT_TRUE(ACCESS_MrDelND().insert());
         return DELND().ItemAutoNumber;
     }
