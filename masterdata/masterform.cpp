@@ -17,7 +17,6 @@
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
-#include "runtime/records/references.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/fieldvalue.h"
 #include "runtime/ui/message.h"
@@ -65,8 +64,7 @@ struct Lookup
 // that number, the write checks inside its transaction that it is still on file as chosen.
 void choose(rt::RelationManager &relate, const Lookup &l)
 {
-    relate.choose(l.recordField, l.spec.file, l.numberKey, l.numberField,
-                  rt::recordNameForUser(l.other().decl(), l.other().buffer()));
+    relate.choose(l.recordField, l.spec.file, l.numberKey, l.numberField);
 }
 
 } // namespace

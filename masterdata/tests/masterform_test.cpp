@@ -1,5 +1,6 @@
 // The master update form over the real files (lands and their farm): Cancel on an insert leaves
 // no record though the number was drawn, and the farm code with its lookup button.
+#include <QDir>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/ui/window.h"
 #include "runtime/testsupport/packed.h"
 
@@ -205,6 +207,61 @@ TEST_F(MasterFormTest, TheHistoryKeyRecallsTheRecordLastCompleted)
     ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrLand()) == 1; }));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
+}
+
+// The farm F1, chosen by its code, is made another farm at another station (its number now holds
+// F7, "Hill farm") before OK: the land is not saved under it. OK names the farm as chosen, in the
+// user's language, saves nothing and leaves the form open; with F2 chosen instead the land is saved.
+TEST_F(MasterFormTest, ALandIsNotSavedUnderAFarmAnotherStationMadeAnother)
+{
+    rt::Window *form = openForm();
+    ASSERT_TRUE(form);
+    const int code = form->number("?Land:FarmNumber"), description = form->number("?Land:FarmNumber:Description");
+    form->setValue(form->number("?Land:LandCode"), QString("L1"));
+    form->setValue(code, QString("F1"));
+    form->post(rt::Event::Accepted, code);
+    ASSERT_TRUE(waitFor([&] { return form->text(description) == "Home farm"; }));
+    EXPECT_EQ(rt::test::runAsAnotherStation(QDir::current().filePath(QStringLiteral("orva.vrx")),
+                                            "UPDATE MrFarm SET FarmCode = 'F7', Description = 'Hill farm' "
+                                            "WHERE FarmCode = 'F1'"),
+              QString());
+
+    mdtest::MessageBoxes boxes;
+    const struct
+    {
+        qint16 language;
+        const char *text;
+    } told[] = {{1, "The farm F1 was changed or deleted by another station."},
+                {2, "Die plaas F1 is deur 'n ander werkstasie verander of geskrap."}};
+    for (const auto &t : told) {
+        SCOPED_TRACE(t.language);
+        GLO_LANGUAGENO() = t.language;
+        const int shown = boxes.count();
+        form->post(rt::Event::Accepted, form->number("?OK"));
+        const bool refused = waitFor([&] { return boxes.count() == shown + 1; });
+        GLO_LANGUAGENO() = 1;
+        // Saved instead, the form is gone.
+        ASSERT_TRUE(refused) << records(ACCESS_MrLand());
+        ASSERT_TRUE(drain(form));
+        EXPECT_TRUE(boxes.shown().back().endsWith(QString::fromUtf8(t.text))) << qPrintable(boxes.shown().back());
+        EXPECT_TRUE(form->isOpen());
+        EXPECT_EQ(records(ACCESS_MrLand()), 0);
+    }
+
+    // A farm chosen again is the one saved.
+    form->setValue(code, QString("F2"));
+    form->post(rt::Event::Accepted, code);
+    ASSERT_TRUE(waitFor([&] { return form->text(description) == "River farm"; }));
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    ASSERT_TRUE(waitFor([&] { return m_window->isOpen() && records(ACCESS_MrLand()) == 1; }));
+    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(ACCESS_MrLand().open());
+    ACCESS_MrLand().file().set(-1);
+    ASSERT_TRUE(ACCESS_MrLand().file().next());
+    EXPECT_EQ(text(LAND().LandCode), "L1");
+    EXPECT_EQ(rt::test::packed(LAND().FarmNumber), 2u);
+    ACCESS_MrLand().close();
 }
 
 } // namespace

@@ -45,7 +45,7 @@ struct Choice
     int otherKey = 0;
     int otherField = 0;
     QByteArray record;   // as it was read when chosen
-    QString name;
+    QString name;        // empty: named by its file's noun and code
 };
 
 } // namespace
@@ -589,7 +589,9 @@ bool RelationManager::chosenStillStored()
         if (!still) {
             d->refusal = inLanguage("The %1 was changed or deleted by another station.",
                                     "Die %1 is deur 'n ander werkstasie verander of geskrap.")
-                             .arg(c.name);
+                             .arg(!c.name.isEmpty() ? c.name
+                                                     : recordNameForUser(other.decl(), reinterpret_cast<const unsigned char *>(
+                                                                                           c.record.constData())));
             ThreadContext::current().setError(fileerror::ChangedByOther, d->refusal, label);
             return false;
         }

@@ -104,13 +104,14 @@ public:
 
     // The record now in `other`'s buffer is the one chosen for this file's field `field`, which
     // holds its number (`other`'s field `otherField`, read by `otherKey`); `name` is how the user
-    // knows it ("agent A2"). While the field holds that number, insert() and update() check
+    // knows it ("agent A2"), or empty for its file's noun and code in the user's language when the
+    // write is refused. While the field holds that number, insert() and update() check
     // inside their transaction that the record on file under it is still the one chosen, by its
     // unique keys as read (sameRecord): one deleted, or another that took its number, fails the
     // write with nothing written and with "The agent A2 was changed or deleted by another
     // station" in choiceRefused() and the thread's error status (fileerror::ChangedByOther), for
     // the caller to show. A choice holds until another is made for the field or it is forgotten.
-    void choose(int field, FileManager &other, int otherKey, int otherField, const QString &name);
+    void choose(int field, FileManager &other, int otherKey, int otherField, const QString &name = QString());
     void forgetChosen(int field);
     // The check of every choice, for a write whose caller frames it: inside its transaction, which
     // covers chosenFiles().
