@@ -3,6 +3,7 @@
 // market another station replaced after it was chosen.
 #include <tuple>
 
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
 using namespace mdtest;
@@ -99,6 +101,8 @@ struct MarketReplaced
 {
     const char *name;
     const char *sql;
+    const char *again;     // the code the user then chooses
+    quint32 againNumber;   // its market's number
 };
 
 class AveragePriceMarketReplaced : public AveragePriceWindows,
@@ -118,10 +122,12 @@ TEST_P(AveragePriceMarketReplaced, APriceIsNotSavedForAMarketAnotherStationRepla
     rt::Window *browse = m_window;
     rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
     ASSERT_NE(f, nullptr);
-    typePrice(f, "AAA", "12.50");
+    typePrice(f, "AAA", "1.00");
+    // The price typed, and OK pressed by its letter, as a user does.
+    rt::test::typeInto(qobject_cast<QLineEdit *>(f->controlWidget(form::Price)), QStringLiteral("12.50"));
     deliverytest::otherStationWrites(c.sql);
     const int shown = m_boxes.count();
-    f->post(rt::Event::Accepted, f->number(QStringLiteral("?OK")));
+    rt::test::pressIn(f->widget(), Qt::Key_O, Qt::AltModifier);
     const bool told = waitFor([&] { return m_boxes.count() > shown; });
     settle();
     GLO_LANGUAGENO() = 1;
@@ -134,10 +140,20 @@ TEST_P(AveragePriceMarketReplaced, APriceIsNotSavedForAMarketAnotherStationRepla
     EXPECT_TRUE(m_errors.messages().empty());
     EXPECT_EQ(records(ACCESS_MrAvePr()), 0);
     ASSERT_TRUE(f->isOpen());
-    f->post(rt::Event::Accepted, f->number(QStringLiteral("?Cancel")));
+
+    // The market chosen again, OK saves the price as the form shows it.
+    enter(f, form::Market, QString::fromLatin1(c.again));
+    rt::test::pressIn(f->widget(), Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrAvePr()) == 1; }));
     settle();
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));
     ASSERT_TRUE(waitEnded());
+    ASSERT_TRUE(ACCESS_MrAvePr().open());
+    ACCESS_MrAvePr().file().set(-1);
+    ASSERT_TRUE(ACCESS_MrAvePr().file().next());
+    EXPECT_EQ(rt::Decimal::fromPackedBcd(AVEPR().AvePrice, int(sizeof AVEPR().AvePrice), 2).toString(), "12.50");
+    EXPECT_EQ(quint32(AVEPR().MarketNumber), c.againNumber);
+    ACCESS_MrAvePr().close();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,9 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(MarketReplaced{"entered_again", "DELETE FROM MRMARK WHERE MarketCode = 'AAA'; "
                                                           "INSERT INTO MRMARK (MarketNumber, MarketCode, Description) "
-                                                          "VALUES (9, 'AAA', 'AAA again')"},
+                                                          "VALUES (9, 'AAA', 'AAA again')",
+                                          "AAA", 9},
                           MarketReplaced{"recoded", "UPDATE MRMARK SET MarketCode = 'BFN', Description = 'Bloemfontein' "
-                                                    "WHERE MarketCode = 'AAA'"}),
+                                                    "WHERE MarketCode = 'AAA'",
+                                          "BFN", 2}),
         ::testing::Values(qint16(1), qint16(2))),
     [](const ::testing::TestParamInfo<std::tuple<MarketReplaced, qint16>> &info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == 2 ? "_Afrikaans" : "_English");

@@ -442,9 +442,18 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     const int control = controlOf(watched);
     if (!control || watched->property(detail::ControlProperty).toInt() != control)
         return false;
-    if (qobject_cast<QLineEdit *>(watched))
-        watched->setProperty(detail::AwayProperty, type == QEvent::FocusOut
-                                 && static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+        const Qt::FocusReason reason = type == QEvent::FocusOut ? static_cast<QFocusEvent *>(event)->reason()
+                                                                 : Qt::OtherFocusReason;
+        const bool away = type == QEvent::FocusOut && reason == Qt::ActiveWindowFocusReason;
+        edit->setProperty(detail::AwayProperty, away);
+        // An entry typed into is taken as it is left (not for a popup of its own). Its end of
+        // editing is told once per edit, and was told already when the keys went to another
+        // window and came back: then it is taken here, or OK would save the value it held before.
+        if (type == QEvent::FocusOut && !away && reason != Qt::PopupFocusReason && edit->isModified()
+            && edit->isEnabled() && p->commitEntry(control))
+            p->enqueue({Event::Accepted, control, 0, false});
+    }
     if (type == QEvent::FocusIn) {
         p->enqueue({Event::Selected, control, 0, false});
         if (const ControlState *s = p->state(control))

@@ -1844,6 +1844,35 @@ TEST_F(WindowTest, AnEntryTheUserComesBackToAfterABoxKeepsWhatWasTyped)
     EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(593, 0));
 }
 
+// An entry typed into, left for another window (another program, another station's Orva) and
+// come back to, is taken by OK pressed straight away: "7" typed over 12.000, the other window
+// activated and then the frame again, Alt+O saves 7 (not 12, as the entry's end of editing was
+// told while the keys were away and never again).
+TEST_F(WindowTest, AnEntryComeBackToFromAnotherWindowIsTakenByOk)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
+    LinesForm form;
+    runLinesForm(form, false);
+    ASSERT_TRUE(frontWithFocusOn(frame, form.r, form.entry));
+    auto *edit = qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry));
+    ASSERT_EQ(edit->text(), QStringLiteral("12.000"));
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_7);
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another program"));
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, rt::test::HangMs));
+    EXPECT_EQ(edit->text(), QStringLiteral("7"));
+    frame.widget()->activateWindow();
+    ASSERT_TRUE(pumpUntil([&] { return edit->hasFocus(); }));
+    QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+    EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
+    EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(7, 0));
+}
+
 // Alt with a letter that neither the window nor the frame's menus answer does nothing: it is
 // never typed into the entry or the text that has the keys. The window's own letters still act.
 TEST_F(WindowTest, AnAltLetterNothingAnswersIsNotTyped)
