@@ -205,6 +205,7 @@ void Window::Private::connectWidget(int number)
         QObject::connect(edit, &QLineEdit::editingFinished, edit, [self, alive, number, edit, post] {
             const bool away = edit->property(detail::AwayProperty).toBool();
             edit->setProperty(detail::AwayProperty, false);
+            edit->setProperty(detail::ToldAwayProperty, away && edit->isModified());
             if (!*alive || !edit->isModified() || !edit->isEnabled() || away)
                 return;
             if (self->commitEntry(number))

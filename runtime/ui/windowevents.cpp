@@ -447,12 +447,15 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
                                                                  : Qt::OtherFocusReason;
         const bool away = type == QEvent::FocusOut && reason == Qt::ActiveWindowFocusReason;
         edit->setProperty(detail::AwayProperty, away);
-        // An entry typed into is taken as it is left (not for a popup of its own). Its end of
-        // editing is told once per edit, and was told already when the keys went to another
-        // window and came back: then it is taken here, or OK would save the value it held before.
-        if (type == QEvent::FocusOut && !away && reason != Qt::PopupFocusReason && edit->isModified()
-            && edit->isEnabled() && p->commitEntry(control))
-            p->enqueue({Event::Accepted, control, 0, false});
+        // The entry's end of editing is told once per edit: told while the keys were with another
+        // window, it is not told again as the entry is left after the user came back, so the
+        // entry is taken here (or OK would save the value it held before).
+        if (type == QEvent::FocusOut && !away && reason != Qt::PopupFocusReason
+            && edit->property(detail::ToldAwayProperty).toBool()) {
+            edit->setProperty(detail::ToldAwayProperty, false);
+            if (edit->isModified() && edit->isEnabled() && p->commitEntry(control))
+                p->enqueue({Event::Accepted, control, 0, false});
+        }
     }
     if (type == QEvent::FocusIn) {
         p->enqueue({Event::Selected, control, 0, false});

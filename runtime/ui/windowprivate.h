@@ -170,6 +170,7 @@ inline const char *const DesignProperty = "orvaDesign";    // design size (pixel
 inline const char *const DirtyProperty = "orvaDirty";      // a memo changed since it got the focus
 inline const char *const AwayProperty = "orvaAway";        // an entry gave up the keys to another
                                                            // window (a box over it): it is not left
+inline const char *const ToldAwayProperty = "orvaToldAway"; // its end of editing was told while away
 // windowevents.cpp: controls that hold content and so grow with the window.
 bool stretches(ControlType type);
 // windowevents.cpp: installs the application-wide key and focus router once.
