@@ -61,19 +61,26 @@ protected:
         enter(f, form::Crop, QStringLiteral("APL"));
         f->setValue(form::Price, QVariant::fromValue(*rt::Decimal::fromString(QString::fromLatin1(price))));
     }
+    // The list of prices opened over the seeded files, and its form for a new price (nullptr
+    // when either did not open).
+    rt::Window *newPrice()
+    {
+        start([] {
+            seed();
+            AVERAGEPRICES();
+        });
+        if (!waitOpen(0))
+            return nullptr;
+        return open(m_window, m_window->number(QStringLiteral("?Insert:3")));
+    }
     MessageBoxes m_boxes;
 };
 
 TEST_F(AveragePriceWindows, AnotherSavesThePriceShownAndTheMarketTabShowsTheLowestCode)
 {
-    start([] {
-        seed();
-        AVERAGEPRICES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *browse = m_window;
-    rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
+    rt::Window *f = newPrice();
     ASSERT_NE(f, nullptr);
+    rt::Window *browse = m_window;
     typePrice(f, "AAA", "12.50");
     f->post(rt::Event::Accepted, form::Another);
     ASSERT_TRUE(waitFor([&] { return records(ACCESS_MrAvePr()) == 1; }));
@@ -114,14 +121,9 @@ TEST_P(AveragePriceMarketReplaced, APriceIsNotSavedForAMarketAnotherStationRepla
 {
     const auto [c, language] = GetParam();
     GLO_LANGUAGENO() = language;
-    start([] {
-        seed();
-        AVERAGEPRICES();
-    });
-    ASSERT_TRUE(waitOpen(0));
-    rt::Window *browse = m_window;
-    rt::Window *f = open(browse, browse->number(QStringLiteral("?Insert:3")));
+    rt::Window *f = newPrice();
     ASSERT_NE(f, nullptr);
+    rt::Window *browse = m_window;
     typePrice(f, "AAA", "1.00");
     // The price typed, and OK pressed by its letter, as a user does.
     rt::test::typeInto(qobject_cast<QLineEdit *>(f->controlWidget(form::Price)), QStringLiteral("12.50"));

@@ -394,27 +394,9 @@ TEST_F(AccountsMarketsTest, TheDeductionFormNamesAnAccountReplacedAtAnotherStati
                                             "VatCode, VatStatus) VALUES (2, 'A1', 'Account', 2, 'S', 'E')"),
               QString());
 
-    mdtest::MessageBoxes boxes;
-    const struct
-    {
-        qint16 language;
-        const char *text;
-    } told[] = {{1, "The account A1 was deleted by another station."},
-                {2, "Die rekening A1 is deur 'n ander werkstasie geskrap."}};
-    for (const auto &t : told) {
-        SCOPED_TRACE(t.language);
-        GLO_LANGUAGENO() = t.language;
-        const int shown = boxes.count();
-        form->post(rt::Event::Accepted, form->number("?OK"));
-        const bool refused = waitFor([&] { return boxes.count() == shown + 1; });
-        ASSERT_TRUE(drain(form));
-        GLO_LANGUAGENO() = 1;
-        ASSERT_TRUE(refused);
-        EXPECT_TRUE(boxes.shown().back().endsWith(QString::fromUtf8(t.text))) << qPrintable(boxes.shown().back());
-        EXPECT_EQ(boxes.count(), shown + 1);
-        EXPECT_TRUE(form->isOpen());
-        EXPECT_EQ(records(ACCESS_MrMDed()), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(expectOkRefusedInEachLanguage(form, "The account A1 was deleted by another station.",
+                                                          "Die rekening A1 is deur 'n ander werkstasie geskrap.",
+                                                          [] { EXPECT_EQ(records(ACCESS_MrMDed()), 0); }));
     form->post(rt::Event::Accepted, form->number("?Cancel"));
     ASSERT_TRUE(back(m_window));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));

@@ -144,6 +144,28 @@ void MasterTest::settle()
         QCoreApplication::processEvents();
 }
 
+void MasterTest::expectOkRefusedInEachLanguage(rt::Window *form, const char *english, const char *afrikaans,
+                                               const std::function<void()> &nothingWritten)
+{
+    MessageBoxes boxes;
+    const std::pair<qint16, const char *> told[] = {{1, english}, {2, afrikaans}};
+    for (const auto &[language, text] : told) {
+        SCOPED_TRACE(language);
+        GLO_LANGUAGENO() = language;
+        const int shown = boxes.count();
+        form->post(rt::Event::Accepted, form->number("?OK"));
+        const bool refused = waitFor([&] { return boxes.count() == shown + 1; });
+        GLO_LANGUAGENO() = 1;
+        // Saved instead, the form is gone.
+        ASSERT_TRUE(refused);
+        ASSERT_TRUE(drain(form));
+        EXPECT_TRUE(boxes.shown().back().endsWith(QString::fromUtf8(text))) << qPrintable(boxes.shown().back());
+        EXPECT_EQ(boxes.count(), shown + 1);
+        EXPECT_TRUE(form->isOpen());
+        nothingWritten();
+    }
+}
+
 bool MasterTest::drain(rt::Window *window)
 {
     // A mark queued behind them: the window reaches it once it handled them all.

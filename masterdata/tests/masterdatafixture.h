@@ -79,6 +79,11 @@ protected:
     void enter(rt::Window *window, int control, const QVariant &value);
     // Waits until `window` takes input again (the window it opened has closed).
     static bool back(rt::Window *window);
+    // OK pressed in `form` once in English and once in Afrikaans is refused each time with one
+    // box ending with that language's text, the form staying open; `nothingWritten` checks the
+    // files after each. Call under ASSERT_NO_FATAL_FAILURE.
+    void expectOkRefusedInEachLanguage(rt::Window *form, const char *english, const char *afrikaans,
+                                       const std::function<void()> &nothingWritten);
 
     // The window's first list (control 1, or 2 behind a panel) and its widget.
     int listControl() const;

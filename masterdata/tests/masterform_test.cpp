@@ -74,6 +74,17 @@ void addFarm(const char *code, const char *description)
     RELATE_MrFarm().close();
 }
 
+// The one land on file is `code`, of farm number `farm`.
+void expectLandOnFile(const char *code, quint32 farm)
+{
+    ASSERT_TRUE(ACCESS_MrLand().open());
+    ACCESS_MrLand().file().set(-1);
+    ASSERT_TRUE(ACCESS_MrLand().file().next());
+    EXPECT_EQ(text(LAND().LandCode), code);
+    EXPECT_EQ(rt::test::packed(LAND().FarmNumber), farm);
+    ACCESS_MrLand().close();
+}
+
 class MasterFormTest : public mdtest::MasterTest
 {
 protected:
@@ -158,12 +169,7 @@ TEST_F(MasterFormTest, ACodeFindsItsRecordAndAnUnknownCodeOpensTheLookup)
     ASSERT_TRUE(waitFor([&] { return m_window->rowCount(1) == 1; }));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
-    ASSERT_TRUE(ACCESS_MrLand().open());
-    ACCESS_MrLand().file().set(-1);
-    ASSERT_TRUE(ACCESS_MrLand().file().next());
-    EXPECT_EQ(text(LAND().LandCode), "L1");
-    EXPECT_EQ(rt::test::packed(LAND().FarmNumber), 1u);
-    ACCESS_MrLand().close();
+    expectLandOnFile("L1", 1);
 }
 
 TEST_F(MasterFormTest, ACodeCompletedWhileEarlierEventsWaitIsNotOverwritten)
@@ -226,27 +232,9 @@ TEST_F(MasterFormTest, ALandIsNotSavedUnderAFarmAnotherStationMadeAnother)
                                             "WHERE FarmCode = 'F1'"),
               QString());
 
-    mdtest::MessageBoxes boxes;
-    const struct
-    {
-        qint16 language;
-        const char *text;
-    } told[] = {{1, "The farm F1 was changed or deleted by another station."},
-                {2, "Die plaas F1 is deur 'n ander werkstasie verander of geskrap."}};
-    for (const auto &t : told) {
-        SCOPED_TRACE(t.language);
-        GLO_LANGUAGENO() = t.language;
-        const int shown = boxes.count();
-        form->post(rt::Event::Accepted, form->number("?OK"));
-        const bool refused = waitFor([&] { return boxes.count() == shown + 1; });
-        GLO_LANGUAGENO() = 1;
-        // Saved instead, the form is gone.
-        ASSERT_TRUE(refused) << records(ACCESS_MrLand());
-        ASSERT_TRUE(drain(form));
-        EXPECT_TRUE(boxes.shown().back().endsWith(QString::fromUtf8(t.text))) << qPrintable(boxes.shown().back());
-        EXPECT_TRUE(form->isOpen());
-        EXPECT_EQ(records(ACCESS_MrLand()), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(expectOkRefusedInEachLanguage(form, "The farm F1 was changed or deleted by another station.",
+                                                          "Die plaas F1 is deur 'n ander werkstasie verander of geskrap.",
+                                                          [] { EXPECT_EQ(records(ACCESS_MrLand()), 0); }));
 
     // A farm chosen again is the one saved.
     form->setValue(code, QString("F2"));
@@ -256,12 +244,7 @@ TEST_F(MasterFormTest, ALandIsNotSavedUnderAFarmAnotherStationMadeAnother)
     ASSERT_TRUE(waitFor([&] { return m_window->isOpen() && records(ACCESS_MrLand()) == 1; }));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
-    ASSERT_TRUE(ACCESS_MrLand().open());
-    ACCESS_MrLand().file().set(-1);
-    ASSERT_TRUE(ACCESS_MrLand().file().next());
-    EXPECT_EQ(text(LAND().LandCode), "L1");
-    EXPECT_EQ(rt::test::packed(LAND().FarmNumber), 2u);
-    ACCESS_MrLand().close();
+    expectLandOnFile("L1", 2);
 }
 
 } // namespace
