@@ -329,7 +329,7 @@ const unsigned char *knownRecord(const RecordFile::Private &d, const Reference &
     return nullptr;
 }
 
-// The key `r`'s values in `record` are kept by in what was found, built in t_key (reused, so a
+// The key by which what was found keeps `r`'s values in `record`, built in t_key (reused, so a
 // look-up allocates nothing): the parent fields, then each value - an integer or a real as its
 // 8 bytes, a text with its length and its ASCII letters lowered, as the SQL compares it without
 // case. False, with no key, when a value is 0 or blank: the reference names nothing.
@@ -352,13 +352,8 @@ bool foundKey(const FileDecl &child, const Reference &r, const unsigned char *re
         const FieldDecl &f = child.fields[size_t(c)];
         if (f.type == FieldType::String) {
             // The stored text is the field without its trailing blanks; ASCII is stored as it is.
-            const char *p = reinterpret_cast<const char *>(record + f.offset);
-            qsizetype n = f.size;
-            while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
-                --n;
-            bool ascii = true;
-            for (qsizetype k = 0; k < n && ascii; ++k)
-                ascii = static_cast<unsigned char>(p[k]) < 0x80;
+            bool ascii = false;
+            const QByteArrayView bytes = records::fieldBytes(f, record, &ascii);
             if (!ascii) {
                 const records::Value v = records::encodeField(f, record);
                 key.append('t');
@@ -366,14 +361,14 @@ bool foundKey(const FileDecl &child, const Reference &r, const unsigned char *re
                 key.append(v.bytes.toLower());
                 continue;   // a text with a letter beyond ASCII is never blank
             }
-            if (QByteArrayView(p, n).trimmed().isEmpty())
+            if (bytes.trimmed().isEmpty())
                 return false;
             key.append('t');
-            appendRaw(key, qint64(n));
+            appendRaw(key, qint64(bytes.size()));
             const qsizetype at = key.size();
-            key.append(p, n);
+            key.append(bytes);
             char *lowered = key.data() + at;
-            for (qsizetype k = 0; k < n; ++k) {
+            for (qsizetype k = 0; k < bytes.size(); ++k) {
                 if (lowered[k] >= 'A' && lowered[k] <= 'Z')
                     lowered[k] = char(lowered[k] - 'A' + 'a');
             }
