@@ -64,6 +64,7 @@ std::vector<PalletContent> contentsOf(const MrPalletRecord &pallet, std::optiona
     rows.clearBuffer();
     copyCode(PALC().PalletNumber, pallet.PalletNumber);
     rows.setFromBuffer(PALC_KEYPALLETNUMBER, 1);
+    rows.readAhead(2);   // one content row or more than one: two rows tell
     while (rows.next() && std::memcmp(PALC().PalletNumber, pallet.PalletNumber, sizeof pallet.PalletNumber) == 0) {
         // The look-ups move other buffers only; the walk goes on from this row.
         const MrPallCRecord row = PALC();
@@ -205,6 +206,12 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
     if (!transaction.begin(LockSeconds, {&ACCESS_MrDelNH().file(), &ACCESS_MrDelND().file(), &ACCESS_MrPallet().file(),
                                          &ACCESS_MrItem().file()}))
         return failed(rt::ThreadContext::current().errorText());
+    // The codes every pallet looks up again - its market, agent and transporter, its contents'
+    // crop, variety, grade, pack, count, land and store, the pack's items - are answered from
+    // memory: the run's transaction keeps those files as they are.
+    const KeptLookups kept{&ACCESS_MrMark(), &ACCESS_MrAgent(), &ACCESS_MrTrans(), &ACCESS_MrCrop(), &ACCESS_MrCropV(),
+                           &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(), &ACCESS_MrLand(), &ACCESS_MrPStore(),
+                           &ACCESS_MrVat(), &ACCESS_MrPackItem()};
     const std::vector<QByteArray> waiting = waitingPallets();
     std::set<qint32> reconciled;   // reconciliations whose lines took cartons
     const qint64 total = qint64(waiting.size());

@@ -115,6 +115,16 @@ int collateNoCase(void *, int n1, const void *v1, int n2, const void *v2)
     const unsigned char *ea = a + n1;
     const unsigned char *eb = b + n2;
     while (a < ea && b < eb) {
+        if (*a < 0x80 && *b < 0x80) {
+            // ASCII, most of what keys hold: the same fold without decoding.
+            const unsigned char ca = *a >= 'A' && *a <= 'Z' ? *a + ('a' - 'A') : *a;
+            const unsigned char cb = *b >= 'A' && *b <= 'Z' ? *b + ('a' - 'A') : *b;
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+            ++a;
+            ++b;
+            continue;
+        }
         const char32_t ca = folded(nextCodePoint(a, ea));
         const char32_t cb = folded(nextCodePoint(b, eb));
         if (ca != cb)

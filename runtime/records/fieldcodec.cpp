@@ -132,6 +132,17 @@ void putText(const FieldDecl &field, const char *utf8, qsizetype size, unsigned 
 
 } // namespace
 
+QByteArrayView fieldBytes(const FieldDecl &field, const unsigned char *record, bool *ascii)
+{
+    const char *p = reinterpret_cast<const char *>(record + field.offset);
+    qsizetype n = field.size;
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
+        --n;
+    if (ascii)
+        *ascii = isAscii(p, n);
+    return QByteArrayView(p, n);
+}
+
 bool Value::operator==(const Value &other) const
 {
     if (kind != other.kind)
@@ -195,11 +206,9 @@ Value encodeField(const FieldDecl &field, const unsigned char *record, bool *ok)
         v.i = dayNumberFromDateField(p);
         break;
     case FieldType::String: {
-        int n = field.size;
-        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
-            --n;
+        const QByteArrayView bytes = fieldBytes(field, record);
         v.kind = Value::Kind::Text;
-        v.bytes = windows1252ToUtf8(reinterpret_cast<const char *>(p), n);
+        v.bytes = windows1252ToUtf8(bytes.data(), bytes.size());
         break;
     }
     }

@@ -28,6 +28,9 @@ struct Value
     bool operator==(const Value &other) const;
 };
 
+// A STRING field's bytes in `record` without its trailing blanks (Windows-1252, as the buffer
+// holds them); `ascii` (when given) tells whether every byte is ASCII, stored as it is.
+QByteArrayView fieldBytes(const FieldDecl &field, const unsigned char *record, bool *ascii = nullptr);
 // The stored value of `field` in `record`. `ok` (when given) turns false when the field holds
 // something that has no stored form (a packed decimal with a bad digit).
 Value encodeField(const FieldDecl &field, const unsigned char *record, bool *ok = nullptr);

@@ -37,14 +37,9 @@ QVariant fieldValue(const FieldDecl &field, const unsigned char *record)
 {
     if (field.type == FieldType::String) {
         // The stored text without its trailing blanks, straight from the buffer's bytes.
-        const char *p = reinterpret_cast<const char *>(record + field.offset);
-        qsizetype n = field.size;
-        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0))
-            --n;
-        bool ascii = true;
-        for (qsizetype i = 0; ascii && i < n; ++i)
-            ascii = static_cast<unsigned char>(p[i]) < 0x80;
-        return ascii ? QString::fromLatin1(p, n) : fromWindows1252(QByteArrayView(p, n));
+        bool ascii = false;
+        const QByteArrayView bytes = records::fieldBytes(field, record, &ascii);
+        return ascii ? QString::fromLatin1(bytes) : fromWindows1252(bytes);
     }
     const records::Value v = records::encodeField(field, record);
     switch (field.type) {

@@ -329,6 +329,67 @@ const unsigned char *knownRecord(const RecordFile::Private &d, const Reference &
     return nullptr;
 }
 
+// The key by which what was found keeps `r`'s values in `record`, built in t_key (reused, so a
+// look-up allocates nothing): the parent fields, then each value - an integer or a real as its
+// 8 bytes, a text with its length and its ASCII letters lowered, as the SQL compares it without
+// case. False, with no key, when a value is 0 or blank: the reference names nothing.
+thread_local QByteArray t_key;
+
+template<typename T>
+void appendRaw(QByteArray &key, const T &value)
+{
+    key.append(reinterpret_cast<const char *>(&value), qsizetype(sizeof value));
+}
+
+bool foundKey(const FileDecl &child, const Reference &r, const unsigned char *record)
+{
+    QByteArray &key = t_key;
+    key.resize(0);
+    appendRaw(key, qint32(r.parentFields.size()));
+    for (const int f : r.parentFields)
+        appendRaw(key, qint32(f));
+    for (const int c : r.childFields) {
+        const FieldDecl &f = child.fields[size_t(c)];
+        if (f.type == FieldType::String) {
+            // The stored text is the field without its trailing blanks; ASCII is stored as it is.
+            bool ascii = false;
+            const QByteArrayView bytes = records::fieldBytes(f, record, &ascii);
+            if (!ascii) {
+                const records::Value v = records::encodeField(f, record);
+                key.append('t');
+                appendRaw(key, qint64(v.bytes.size()));
+                key.append(v.bytes.toLower());
+                continue;   // a text with a letter beyond ASCII is never blank
+            }
+            if (bytes.trimmed().isEmpty())
+                return false;
+            key.append('t');
+            appendRaw(key, qint64(bytes.size()));
+            const qsizetype at = key.size();
+            key.append(bytes);
+            char *lowered = key.data() + at;
+            for (qsizetype k = 0; k < bytes.size(); ++k) {
+                if (lowered[k] >= 'A' && lowered[k] <= 'Z')
+                    lowered[k] = char(lowered[k] - 'A' + 'a');
+            }
+            continue;
+        }
+        const records::Value v = records::encodeField(f, record);
+        if (v.kind == records::Value::Kind::Real) {
+            if (v.r == 0)
+                return false;
+            key.append('r');
+            appendRaw(key, v.r);
+        } else {
+            if (v.i == 0)
+                return false;
+            key.append('i');
+            appendRaw(key, v.i);
+        }
+    }
+    return true;
+}
+
 // Whether every record that `record` refers to is on file (inside the write's transaction);
 // `before`, when given, is the record as read: only the references it changes are looked for.
 bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const unsigned char *before = nullptr)
@@ -356,22 +417,10 @@ bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const
         }
         if (!changed)
             continue;
-        std::vector<records::Value> values;
-        bool none = false;
-        QByteArray seen;
-        for (const int f : r.parentFields)
-            seen += '/' + QByteArray::number(f);
-        for (size_t p = 0; p < r.childFields.size() && !none; ++p) {
-            records::Value v = records::encodeField(d.decl->fields[size_t(r.childFields[p])], record);
-            none = v.kind == records::Value::Kind::Text ? v.bytes.trimmed().isEmpty()
-                   : v.kind == records::Value::Kind::Real ? v.r == 0
-                                                           : v.i == 0;
-            seen += '\0' + (v.kind == records::Value::Kind::Text ? v.bytes.toLower() : QByteArray::number(v.i) + '/' + QByteArray::number(v.r));
-            values.push_back(std::move(v));
-        }
-        if (none)
-            continue;
+        if (!foundKey(*d.decl, r, record))
+            continue;   // a 0 or blank reference names nothing
         const FileDecl *parent = &original(*r.parent);
+        const QByteArray seen = QByteArray::fromRawData(t_key.constData(), t_key.size());
         if (const auto kept = t_found.found.constFind(parent); kept != t_found.found.constEnd() && kept->contains(seen))
             continue;
         Statement q = d.cached(RecordFile::Private::sqlCode(RecordFile::Private::ReferenceFound, int(i)), [&] {
@@ -390,8 +439,8 @@ bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const
         });
         if (!q)
             continue;   // the parent's table is not made yet: nothing of it can be gone
-        for (size_t p = 0; p < values.size(); ++p)
-            records::bindValue(q.get(), int(p) + 1, values[p]);
+        for (size_t p = 0; p < r.childFields.size(); ++p)
+            records::bindValue(q.get(), int(p) + 1, records::encodeField(d.decl->fields[size_t(r.childFields[p])], record));
         const int rc = sqlite3_step(q.get());
         if (rc == SQLITE_ROW) {
             if (c.inTransaction()) {
@@ -401,7 +450,7 @@ bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const
                 }
                 QSet<QByteArray> &ofParent = t_found.found[parent];
                 const qsizetype before = ofParent.size();
-                ofParent.insert(seen);
+                ofParent.insert(QByteArray(t_key.constData(), t_key.size()));   // a copy of its own
                 t_found.kept += int(ofParent.size() - before);
             }
             continue;
