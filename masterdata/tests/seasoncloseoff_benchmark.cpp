@@ -106,14 +106,28 @@ void build(int notes, int linesPerNote)
     (void)t.commit();
 }
 
+constexpr int LinesPerNote = 10;
+
+// The benchmark's data set of `notes` notes in a folder of its own, the current folder while it
+// lives.
+struct CloseOffSet
+{
+    explicit CloseOffSet(int notes)
+    {
+        QDir::setCurrent(dir.path());
+        build(notes, LinesPerNote);
+    }
+    ~CloseOffSet() { QDir::setCurrent(previous); }
+    CloseOffSet(const CloseOffSet &) = delete;
+    CloseOffSet &operator=(const CloseOffSet &) = delete;
+    rt::test::TempDir dir;
+    const QString previous = QDir::currentPath();
+};
+
 void CloseOffByCrop(benchmark::State &state)
 {
     const int notes = int(state.range(0));
-    const int linesPerNote = 10;
-    rt::test::TempDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    build(notes, linesPerNote);
+    const CloseOffSet set(notes);
     long before = 0, peak = 0;
     zrv04::CloseOffResult result;
     for (auto _ : state) {
@@ -128,8 +142,7 @@ void CloseOffByCrop(benchmark::State &state)
         result = zrv04::closeOffSeason(o, progress);
         peak = statusKb("VmHWM:");
     }
-    QDir::setCurrent(previous);
-    state.counters["lines"] = double(notes) * linesPerNote;
+    state.counters["lines"] = double(notes) * LinesPerNote;
     state.counters["lines_removed"] = double(result.linesRemoved);
     state.counters["notes_removed"] = double(result.notesRemoved);
     state.counters["history_rows"] = double(result.historyRows);
@@ -140,17 +153,12 @@ void CloseOffByCrop(benchmark::State &state)
 }
 BENCHMARK(CloseOffByCrop)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
 
-void exec(sqlite3 *db, const char *sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        qFatal("benchmark: %s: %s", sql, sqlite3_errmsg(db));
-}
+using rt::test::exec;
 
+// One step of a statement that writes, ready to be bound again.
 void step(sqlite3 *db, sqlite3_stmt *q)
 {
-    const int rc = sqlite3_step(q);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        qFatal("benchmark: %s", sqlite3_errmsg(db));
+    rt::test::step(db, q);
     sqlite3_reset(q);
 }
 
@@ -161,12 +169,7 @@ void step(sqlite3 *db, sqlite3_stmt *q)
 // number (not by the crop's index, which holds nearly every line).
 void CloseOffByCrop_Floor(benchmark::State &state)
 {
-    const int notes = int(state.range(0));
-    const int linesPerNote = 10;
-    rt::test::TempDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
-    build(notes, linesPerNote);
+    const CloseOffSet set(int(state.range(0)));
     {
         // The history file as the run finds it: made, empty.
         rt::RecordFile history(zrv01::fileDecl(FileId::MrHist));
@@ -174,7 +177,7 @@ void CloseOffByCrop_Floor(benchmark::State &state)
     }
     qint64 lines = 0;
     for (auto _ : state) {
-        rt::test::RawDatabase raw(dir.path(), true);
+        rt::test::RawDatabase raw(set.dir.path(), true);
         sqlite3 *db = raw.db();
         sqlite3_stmt *readNotes = raw.prepare("SELECT \"HAutoNumber\", \"DNNumber\", \"AgentNumber\" FROM main.\"MRDELNH\""
                                               " WHERE \"DNDate\" BETWEEN ?1 AND ?2 ORDER BY \"DNDate\", \"HAutoNumber\"");
@@ -276,7 +279,6 @@ void CloseOffByCrop_Floor(benchmark::State &state)
         exec(db, "COMMIT");
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    QDir::setCurrent(previous);
     state.counters["lines_removed"] = double(lines);
 }
 BENCHMARK(CloseOffByCrop_Floor)->Arg(10000)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -213,18 +213,8 @@ qint64 count(const Season &season, const char *sql)
     return sqlite3_step(q) == SQLITE_ROW ? sqlite3_column_int64(q, 0) : -1;
 }
 
-void exec(sqlite3 *db, const char *sql)
-{
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        qFatal("benchmark: %s: %s", sql, sqlite3_errmsg(db));
-}
-
-void step(sqlite3 *db, sqlite3_stmt *q)
-{
-    const int rc = sqlite3_step(q);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        qFatal("benchmark: %s", sqlite3_errmsg(db));
-}
+using rt::test::exec;
+using rt::test::step;
 
 // Runs `rows` rows through `row`, `batch` rows to a transaction (0: each row on its own, outside
 // any), returning the log's largest size.

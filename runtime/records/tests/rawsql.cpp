@@ -79,4 +79,17 @@ sqlite3_stmt *RawDatabase::prepare(const char *sql)
     return stmt;
 }
 
+void exec(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("benchmark: %s: %s", sql, sqlite3_errmsg(db));
+}
+
+void step(sqlite3 *db, sqlite3_stmt *q)
+{
+    const int rc = sqlite3_step(q);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        qFatal("benchmark: %s", sqlite3_errmsg(db));
+}
+
 } // namespace rt::test

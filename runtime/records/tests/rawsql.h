@@ -30,4 +30,9 @@ private:
     std::vector<sqlite3_stmt *> m_statements;
 };
 
+// Runs `sql` on `db`; any failure stops the program.
+void exec(sqlite3 *db, const char *sql);
+// Steps `q` once (a row or done); any failure stops the program.
+void step(sqlite3 *db, sqlite3_stmt *q);
+
 } // namespace rt::test
