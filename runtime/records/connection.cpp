@@ -536,6 +536,11 @@ void setWriteCheck(WriteCheck check)
     records::s_writeCheck.store(check, std::memory_order_release);
 }
 
+WriteCheck writeCheck()
+{
+    return records::s_writeCheck.load(std::memory_order_acquire);
+}
+
 UndoingOwnWrites::UndoingOwnWrites()
     : m_context(&ThreadContext::current())
 {

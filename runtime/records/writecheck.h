@@ -13,6 +13,8 @@ namespace rt {
 
 using WriteCheck = bool (*)(QString *why);
 ORVA_RUNTIME_EXPORT void setWriteCheck(WriteCheck check);
+// The check set now (null: none), for one that runs it after its own.
+ORVA_RUNTIME_EXPORT WriteCheck writeCheck();
 
 // While one lives, the procedure thread it was made on is taking back what its own windows wrote
 // early (a Cancel, or a window closing, removing a record written before its OK and what was

@@ -100,35 +100,55 @@ protected:
 };
 
 // Every relation of the dictionary is checked where its child is written, or named with the
-// reason a flow writes its child as the data stands; never neither, never both.
+// reason a flow writes its child as the data stands; never neither, never both. A relation that
+// one flow lifts (it writes under rt::ReferencesNotChecked) is checked wherever else its child is
+// written, and named with that flow's reason.
 TEST_F(ReferencesTest, EveryRelationIsCheckedOrWrittenAsStoredForAReason)
 {
     int count = 0;
     const zrv01::RelationDecl *relations = zrv01::relations(&count);
     ASSERT_EQ(count, 147);
     int asStored = 0;
+    QStringList lifted;
     for (int i = 0; i < count; ++i) {
         const zrv01::RelationDecl &r = relations[i];
         const rt::FileDecl &parent = zrv01::fileDecl(r.parent);
         const rt::FileDecl &child = zrv01::fileDecl(r.child);
-        SCOPED_TRACE((parent.label + QStringLiteral(" -> ") + child.label).toStdString());
+        const QString name = parent.label + QStringLiteral(" -> ") + child.label;
+        SCOPED_TRACE(name.toStdString());
         const char *why = nullptr;
         const zrv01::ReferenceCheck check = zrv01::referenceCheck(r, &why);
-        ASSERT_TRUE(check == zrv01::ReferenceCheck::Checked || check == zrv01::ReferenceCheck::AsStored);
+        ASSERT_TRUE(check == zrv01::ReferenceCheck::Checked || check == zrv01::ReferenceCheck::CheckedButLifted
+                    || check == zrv01::ReferenceCheck::AsStored);
         bool declared = false;
         for (const rt::Reference &reference : rt::referencesOf(child))
             declared = declared || reference.parent == &parent;
+        if (check == zrv01::ReferenceCheck::Checked) {
+            EXPECT_TRUE(declared);
+            continue;
+        }
+        EXPECT_TRUE(why && std::strlen(why) > 20);
         if (check == zrv01::ReferenceCheck::AsStored) {
             ++asStored;
-            EXPECT_TRUE(why && std::strlen(why) > 20);
             EXPECT_FALSE(declared);
         } else {
+            lifted << name;
             EXPECT_TRUE(declared);
+            EXPECT_TRUE(std::strstr(why, "pallet import")) << why;
         }
     }
-    // The work file's, the shared account types', the pallet import's codes, the season history's,
-    // the staged sales rows' and the evaluations' relations.
-    EXPECT_EQ(asStored, 48);
+    // The work file's, the shared account types', the season history's, the staged sales rows'
+    // and the evaluations' relations.
+    EXPECT_EQ(asStored, 34);
+    // The pallet's and its content rows' land, store, crop, variety, grade, pack and count, which
+    // the pallet windows' writes check and the pallet import stores as its file gives them.
+    QStringList pallets;
+    for (const char *parent : {"MrLand", "MrCrop", "MrCropV", "MrGrade", "MrPack", "MrCount", "MrPStore"})
+        for (const char *child : {"MrPallet", "MrPallC"})
+            pallets << QString::fromLatin1(parent) + QStringLiteral(" -> ") + QString::fromLatin1(child);
+    lifted.sort();
+    pallets.sort();
+    EXPECT_EQ(lifted, pallets);
 }
 
 TEST_F(ReferencesTest, AFilesOwnNumberIsNeverGivenTwice)

@@ -942,6 +942,14 @@ void Pallets(benchmark::State &state)
             || count(season, "SELECT COUNT(*) FROM main.\"MRDELND\"") != pallets)
             state.SkipWithError(qPrintable(result.message.left(300)));
         report(state, run, pallets);
+        // ORVA_PALLETS_KEEP=<file>: the data set as the run left it, for comparing what two
+        // builds wrote (e.g. sqlite3 <file> .dump).
+        if (const QString keep = qEnvironmentVariable("ORVA_PALLETS_KEEP"); !keep.isEmpty()) {
+            season.checkpoint();
+            QFile::remove(keep);
+            if (!QFile::copy(season.database(), keep))
+                state.SkipWithError("the data set could not be kept");
+        }
     }
 }
 BENCHMARK(Pallets)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
