@@ -390,6 +390,12 @@ bool Connection::stamp(Stamp *stamp) const
     return true;
 }
 
+Connection::Connection()
+{
+    static std::atomic<quint64> made{0};
+    m_number = ++made;
+}
+
 Connection::~Connection()
 {
     if (m_walIndex)

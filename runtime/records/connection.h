@@ -56,6 +56,10 @@ public:
 
     sqlite3 *db() const { return m_db; }
     const QString &path() const { return m_path; }
+    // A number no other connection of the process had or will have (an address may be given
+    // again to a connection made after this one went): what is kept for one connection's
+    // transaction is kept by it.
+    quint64 number() const { return m_number; }
     bool isReadOnly() const { return m_readOnly; }
 
     // A prepared statement for `sql`, prepared once per connection; null on error (see errorText).
@@ -102,9 +106,10 @@ public:
     bool stamp(Stamp *stamp) const;
 
 private:
-    Connection() = default;
+    Connection();
     bool open(const QString &path, int busyMs, int *rc, QString *error);
 
+    quint64 m_number;
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_readOnly = false;

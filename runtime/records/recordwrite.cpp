@@ -239,8 +239,10 @@ qint64 highestOf(const FieldDecl &f)
 // ---- references ----
 
 // What the references of one transaction found on file, for the thread: valid while its
-// connection runs the same transaction and rolled nothing back. A record found is kept by its
-// parent file (as declared, not an alias) and the linking fields and values that found it.
+// connection (known by its number, which no other connection of the process takes, where an
+// address may be taken again by a connection made after one went) runs the same transaction and
+// rolled nothing back. A record found is kept by its parent file (as declared, not an alias) and
+// the linking fields and values that found it.
 //
 // Invariants:
 //  (1) every value kept is on file in the transaction now running: a delete or a change of a
@@ -252,7 +254,7 @@ struct FoundReferences
 {
     static constexpr int MostKept = 8192;
 
-    const records::Connection *connection = nullptr;
+    quint64 connection = 0;   // the connection's number() (0: none)
     quint64 serial = 0;
     quint64 rollbacks = 0;
     QHash<const FileDecl *, QSet<QByteArray>> found;   // parent file -> fields and values found
@@ -270,8 +272,8 @@ const FileDecl &original(const FileDecl &decl)
 // Whether what this thread found is that of `connection`'s transaction now running.
 bool foundInThisTransaction(const records::Connection &c)
 {
-    return t_found.connection == &c && t_found.serial == c.transactionSerial() && t_found.rollbacks == c.rollbacks()
-           && c.inTransaction();
+    return t_found.connection == c.number() && t_found.serial == c.transactionSerial()
+           && t_found.rollbacks == c.rollbacks() && c.inTransaction();
 }
 
 // A record of `d`'s file is deleted or changed in the transaction: a child written next in it
@@ -402,7 +404,7 @@ bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const
         return true;
     records::Connection &c = *d.connection;
     if (!foundInThisTransaction(c)) {
-        t_found.connection = &c;
+        t_found.connection = c.number();
         t_found.serial = c.transactionSerial();
         t_found.rollbacks = c.rollbacks();
         t_found.found.clear();

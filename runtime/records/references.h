@@ -5,6 +5,7 @@
 // error status fileerror::ReferenceGone and a text naming the record gone as its user knows it
 // ("The grade G1 was deleted by another station."). A reference whose fields hold 0 or blanks is
 // none. Inside one transaction a record found once is not read again (the write lock keeps it).
+// This is one of the checks every write makes; the top of recordfile.h lists them all.
 //
 // The dictionary declares them once for the process, before the first write:
 //
@@ -49,8 +50,10 @@ ORVA_RUNTIME_EXPORT const std::vector<Reference> &referencesOf(const FileDecl &c
 
 // While one lives, the calling thread's writes do not look for what their records refer to: for
 // writes that carry records as they stand (the children a relation rule moves with their parent,
-// which is written after them in the same frame), and for tests that must store records naming
-// nothing on file, as data from before may hold them.
+// which is written after them in the same frame; the conversion of an older data set; the pallet
+// import, which stores its file's codes as given, as the dictionary's list of lifted relations
+// says), and for tests that must store records naming nothing on file, as data from before or an
+// import may hold them.
 class ORVA_RUNTIME_EXPORT ReferencesNotChecked
 {
 public:

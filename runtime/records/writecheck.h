@@ -2,7 +2,7 @@
 // single write): false refuses the write, which fails with fileerror::AccessDenied and the text
 // the check put in `why`. The login layer sets one, so that a session whose user was removed at
 // another station writes nothing more. It runs on the writing thread and must be cheap; null:
-// every write may begin.
+// every write may begin. The top of recordfile.h lists every check a write makes.
 #pragma once
 
 #include <QString>

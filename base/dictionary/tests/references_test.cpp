@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include <QDir>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -432,6 +433,45 @@ TEST_F(ReferencesTest, ARecordTheTransactionDeletedIsNotFoundAgainInIt)
     EXPECT_TRUE(grade("G4", kept));
     EXPECT_TRUE(note(0, "N9"));
     rt::rollback();
+}
+
+// What a transaction found on file is kept for that transaction of that connection only. A grade
+// of a crop is written in a transaction, the crop deleted after it, and every file closed, so that
+// the connection goes; the next transaction, on a connection made in its place (wherever it lies
+// in memory, the old one's place too), is refused a grade of that crop every time.
+TEST_F(ReferencesTest, WhatAClosedConnectionFoundIsNotTakenAsFoundOnTheNextOne)
+{
+    rt::FileManager &grades = ACCESS_MrGrade();
+    rt::FileManager &crops = ACCESS_MrCrop();
+    // A grade of `crop`, added in a transaction of its own.
+    auto grade = [&](const QByteArray &code, quint32 crop) {
+        EXPECT_TRUE(crops.useFile());
+        EXPECT_TRUE(grades.useFile());
+        if (!rt::logout(1, {&grades.file(), &crops.file()}))
+            return false;
+        grades.file().clearBuffer();
+        setText(GRADE().GradeCode, code.constData());
+        GRADE().CropNumber = crop;
+        const bool added = grades.file().add(grades.autoNumberKey());
+        return (added && rt::commit()) || (rt::rollback(), false);
+    };
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray code = "G" + QByteArray::number(round);
+        const quint32 crop = addCrop(("C" + QByteArray::number(round)).constData());
+        grades.file().close();
+        crops.file().close();
+        ASSERT_TRUE(grade(code + "A", crop));
+        CROP().CropNumber = crop;
+        ASSERT_TRUE(crops.file().get(CROP_CROPNUMBERKEY));
+        ASSERT_TRUE(crops.file().remove());
+        grades.file().close();
+        crops.file().close();
+        EXPECT_FALSE(grade(code + "B", crop));
+        EXPECT_EQ(grades.file().errorCode(), rt::fileerror::ReferenceGone);
+        grades.file().close();
+        crops.file().close();
+    }
 }
 
 } // namespace
