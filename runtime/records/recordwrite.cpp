@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 
 #include <QHash>
@@ -56,44 +57,30 @@ private:
     bool m_done = false;
 };
 
-// Writes per file (database and table) that this process made, for lists that read their page
-// again after another window or thread wrote their file. Worker threads write too: hence the lock.
-struct Generations
-{
-    std::mutex lock;
-    QHash<QString, quint64> count;
-};
-
-Generations &generations()
-{
-    static Generations g;
-    return g;
-}
-
-QString generationKey(const RecordFile::Private &d)
-{
-    return d.connection ? d.connection->path() + QLatin1Char('\n') + d.tableName : QString();
-}
-
 // A write through `d` succeeded (or is part of a transaction that may still roll back: a list
 // that reads again for nothing costs less than one that misses a change).
 void noteWritten(RecordFile::Private &d)
 {
     d.connection->noteWrite();
-    Generations &g = generations();
-    const std::lock_guard<std::mutex> hold(g.lock);
-    ++g.count[generationKey(d)];
+    d.generation->fetch_add(1);
 }
 
 } // namespace
 
+std::atomic<quint64> *records::writeCounter(const QString &database, const QString &table)
+{
+    // Writes per file (database and table) that this process made, for lists that read their
+    // page again after another window or thread wrote their file. Worker threads write too:
+    // hence the lock, held while a file opens; a count, once made, stays where it is.
+    static std::mutex lock;
+    static std::map<QString, std::atomic<quint64>> counts;
+    const std::lock_guard<std::mutex> hold(lock);
+    return &counts[database + QLatin1Char('\n') + table];
+}
+
 quint64 RecordFile::writeGeneration() const
 {
-    if (!d->connection)
-        return 0;
-    Generations &g = generations();
-    const std::lock_guard<std::mutex> hold(g.lock);
-    return g.count.value(generationKey(*d));
+    return d->connection && d->generation ? d->generation->load() : 0;
 }
 
 QByteArray RecordFile::dataMark() const
@@ -712,6 +699,37 @@ bool RecordFile::addRecords(const unsigned char *records, size_t count)
     return true;
 }
 
+namespace {
+
+// The statement that writes the fields `changed` (and the memo, when `memo`) of the record at
+// the rowid bound after them, made once per set of fields for the file.
+Statement partialUpdate(RecordFile::Private &d, const std::vector<int> &changed, bool memo)
+{
+    thread_local QByteArray key;
+    key.resize(0);
+    for (const int f : changed)
+        key.append(reinterpret_cast<const char *>(&f), qsizetype(sizeof f));
+    if (memo)
+        key.append('\1');
+    if (const auto found = d.partialUpdates.constFind(key); found != d.partialUpdates.constEnd())
+        return Statement(found.value());
+    QByteArrayList sets;
+    for (const int f : changed)
+        sets << d.column(f) + " = ?" + QByteArray::number(sets.size() + 1);
+    if (memo) {
+        const QString &m = d.decl->memo.name;
+        sets << records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1)) + " = ?"
+                    + QByteArray::number(sets.size() + 1);
+    }
+    Statement q = d.connection->prepare("UPDATE " + d.table + " SET " + sets.join(", ") + " WHERE rowid = ?"
+                                        + QByteArray::number(sets.size() + 1));
+    if (q)
+        d.partialUpdates.insert(key, q.get());
+    return q;
+}
+
+} // namespace
+
 bool RecordFile::put()
 {
     d->duplicate = -1;
@@ -749,19 +767,8 @@ bool RecordFile::put()
     const int p = changed.empty() && !memoChanged ? int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 1 : 2)
                                                   : int(changed.size()) + (memoChanged ? 2 : 1);
     {
-        QByteArray some;
-        if (!changed.empty() || memoChanged) {
-            QByteArrayList sets;
-            for (const int f : changed)
-                sets << d->column(f) + " = ?" + QByteArray::number(sets.size() + 1);
-            if (memoChanged) {
-                const QString &m = d->decl->memo.name;
-                sets << records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1)) + " = ?"
-                            + QByteArray::number(sets.size() + 1);
-            }
-            some = "UPDATE " + d->table + " SET " + sets.join(", ") + " WHERE rowid = ?" + QByteArray::number(sets.size() + 1);
-        }
-        Statement q = !some.isEmpty() ? c.prepare(some) : d->cached(Private::sqlCode(Private::Update), [&] {
+        Statement q = !changed.empty() || memoChanged ? partialUpdate(*d, changed, memoChanged)
+                                                      : d->cached(Private::sqlCode(Private::Update), [&] {
             QByteArray sql = "UPDATE " + d->table + " SET ";
             int n = 1;
             for (size_t f = 0; f < d->decl->fields.size(); ++f)
@@ -776,7 +783,7 @@ bool RecordFile::put()
         if (!q)
             return d->failDatabase();
         bool valid = true;
-        if (some.isEmpty()) {
+        if (changed.empty() && !memoChanged) {
             valid = bindRecord(q.get(), *d->decl, d->buf, d->memo);
         } else {
             int n = 1;
