@@ -143,7 +143,7 @@ struct RecordFile::Private
     // The statements of put() that write some fields only, by those fields (their numbers as
     // bytes, and a 1 after them for the memo); forgotten with the others.
     QHash<QByteArray, sqlite3_stmt *> partialUpdates;
-    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked, ChildSet, InsertMany, NumberGiven, NoteGiven, ReferenceFound };
+    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked, ChildSet, InsertMany, NumberGiven, NoteGiven, ReferenceFound, FieldOverRange };
     // The kind takes the low five bits (there are more than fifteen kinds), the key the next eight.
     static quint32 sqlCode(SqlKind kind, int key = -1, quint32 extra = 0)
     {

@@ -109,7 +109,7 @@ bool bindRecord(sqlite3_stmt *stmt, const FileDecl &decl, const unsigned char *b
     int p = first;
     bool ok = true;
     for (const FieldDecl &f : decl.fields)
-        records::bindValue(stmt, p++, records::encodeField(f, buf, &ok));
+        records::bindField(stmt, p++, f, buf, &ok);
     if (!decl.memo.name.isEmpty())
         records::bindValue(stmt, p++, records::encodeMemo(decl.memo, memo));
     return ok;
@@ -263,14 +263,18 @@ bool foundInThisTransaction(const records::Connection &c)
            && t_found.rollbacks == c.rollbacks() && c.inTransaction();
 }
 
-// A record of `d`'s file is deleted or changed in the transaction: a child written next in it
-// looks for its records on file again (one found before may be the one gone).
-void forgetFound(const RecordFile::Private &d)
+// A record of `d`'s file is deleted or changed in the transaction (`changed`, when given: the
+// fields the change wrote): a child written next in it looks for its records on file again (one
+// found before may be the one gone). A change of no field a reference links by leaves every
+// record found on file under the values that found it.
+void forgetFound(const RecordFile::Private &d, const std::vector<int> *changed = nullptr)
 {
     if (t_found.kept == 0 || !foundInThisTransaction(*d.connection))
         return;
     const auto found = t_found.found.find(&original(*d.decl));
     if (found == t_found.found.end())
+        return;
+    if (changed && !linksBy(*d.decl, *changed))
         return;
     t_found.kept -= int(found->size());
     t_found.found.erase(found);
@@ -429,7 +433,7 @@ bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const
         if (!q)
             continue;   // the parent's table is not made yet: nothing of it can be gone
         for (size_t p = 0; p < r.childFields.size(); ++p)
-            records::bindValue(q.get(), int(p) + 1, records::encodeField(d.decl->fields[size_t(r.childFields[p])], record));
+            records::bindField(q.get(), int(p) + 1, d.decl->fields[size_t(r.childFields[p])], record);
         const int rc = sqlite3_step(q.get());
         if (rc == SQLITE_ROW) {
             if (c.inTransaction()) {
@@ -762,7 +766,7 @@ bool RecordFile::put()
             changed.push_back(int(f));
     }
     if (!changed.empty())
-        forgetFound(*d);
+        forgetFound(*d, &changed);
     const bool memoChanged = !d->decl->memo.name.isEmpty() && d->memo != d->savedMemo;
     const int p = changed.empty() && !memoChanged ? int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 1 : 2)
                                                   : int(changed.size()) + (memoChanged ? 2 : 1);
@@ -788,7 +792,7 @@ bool RecordFile::put()
         } else {
             int n = 1;
             for (const int f : changed)
-                records::bindValue(q.get(), n++, records::encodeField(d->decl->fields[size_t(f)], d->buf, &valid));
+                records::bindField(q.get(), n++, d->decl->fields[size_t(f)], d->buf, &valid);
             if (memoChanged)
                 records::bindValue(q.get(), n++, records::encodeMemo(d->decl->memo, d->memo));
         }
@@ -843,38 +847,73 @@ bool RecordFile::putField(int field, const std::vector<qint64> &positions)
     WriteScope scope(c);
     if (!scope.begin())
         return d->failDatabase();
-    // The positions as JSON arrays of a fixed number each, one statement per chunk, so that
-    // SQLite's work per statement (the text and its index of values) stays the same whatever
-    // the number of records.
-    constexpr size_t Chunk = 50000;
-    forgetFound(*d);
-    Statement q = c.prepare("UPDATE " + d->table + " SET " + d->column(field)
-                            + " = ? WHERE rowid IN (SELECT value FROM json_each(?))");
-    if (!q)
-        return d->failDatabase();
-    records::bindValue(q.get(), 1, records::encodeField(d->decl->fields[size_t(field)], d->buf));
-    QByteArray list;
-    for (size_t from = 0; from < positions.size(); from += Chunk) {
-        const size_t to = std::min(positions.size(), from + Chunk);
-        list.clear();
-        list += '[';
-        for (size_t i = from; i < to; ++i) {
-            if (i > from)
-                list += ',';
-            list += QByteArray::number(positions[i]);
-        }
-        list += ']';
-        sqlite3_bind_text(q.get(), 2, list.constData(), int(list.size()), SQLITE_STATIC);
-        const int rc = sqlite3_step(q.get());
+    const std::vector<int> written{field};
+    forgetFound(*d, &written);
+    const records::Value value = records::encodeField(d->decl->fields[size_t(field)], d->buf);
+    // A statement's outcome: false, with the error set, when it failed or wrote fewer records
+    // than `count` (one is gone).
+    const auto wrote = [&](sqlite3_stmt *q, qint64 count) {
+        const int rc = sqlite3_step(q);
         noteWritten(*d);
-        if (rc != SQLITE_DONE) {
-            if (c.lastResult() == SQLITE_CONSTRAINT_UNIQUE)
-                return d->fail(fileerror::DuplicateKey);
-            return d->failDatabase();
-        }
-        if (sqlite3_changes64(c.db()) != sqlite3_int64(to - from))
+        if (rc != SQLITE_DONE)
+            return c.lastResult() == SQLITE_CONSTRAINT_UNIQUE ? d->fail(fileerror::DuplicateKey) : d->failDatabase();
+        if (sqlite3_changes64(c.db()) != sqlite3_int64(count))
             return d->fail(fileerror::NotFound);
-        sqlite3_reset(q.get());
+        sqlite3_reset(q);
+        return true;
+    };
+    // Records marked as they were added (an export's, oldest first) lie mostly in runs of
+    // consecutive positions: a run of at least MinRun is written by one statement over its range,
+    // the others by lists of positions.
+    constexpr size_t MinRun = 8;
+    std::vector<qint64> sorted(positions);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<qint64> apart;
+    for (size_t from = 0; from < sorted.size();) {
+        size_t to = from + 1;
+        while (to < sorted.size() && sorted[to] == sorted[to - 1] + 1)
+            ++to;
+        if (to - from < MinRun) {
+            apart.insert(apart.end(), sorted.begin() + qsizetype(from), sorted.begin() + qsizetype(to));
+        } else {
+            Statement range = d->cached(Private::sqlCode(Private::FieldOverRange, -1, quint32(field)), [&] {
+                return "UPDATE " + d->table + " SET " + d->column(field) + " = ?1 WHERE rowid BETWEEN ?2 AND ?3";
+            });
+            if (!range)
+                return d->failDatabase();
+            records::bindValue(range.get(), 1, value);
+            sqlite3_bind_int64(range.get(), 2, sorted[from]);
+            sqlite3_bind_int64(range.get(), 3, sorted[to - 1]);
+            if (!wrote(range.get(), qint64(to - from)))
+                return false;
+        }
+        from = to;
+    }
+    // The others as JSON arrays of a fixed number each, one statement per chunk, so that SQLite's
+    // work per statement (the text and its index of values) stays the same whatever the number
+    // of records.
+    constexpr size_t Chunk = 50000;
+    if (!apart.empty()) {
+        Statement q = c.prepare("UPDATE " + d->table + " SET " + d->column(field)
+                                + " = ? WHERE rowid IN (SELECT value FROM json_each(?))");
+        if (!q)
+            return d->failDatabase();
+        records::bindValue(q.get(), 1, value);
+        QByteArray list;
+        for (size_t from = 0; from < apart.size(); from += Chunk) {
+            const size_t to = std::min(apart.size(), from + Chunk);
+            list.clear();
+            list += '[';
+            for (size_t i = from; i < to; ++i) {
+                if (i > from)
+                    list += ',';
+                list += QByteArray::number(apart[i]);
+            }
+            list += ']';
+            sqlite3_bind_text(q.get(), 2, list.constData(), int(list.size()), SQLITE_STATIC);
+            if (!wrote(q.get(), qint64(to - from)))
+                return false;
+        }
     }
     QString commitError;
     if (!scope.commit(&commitError))

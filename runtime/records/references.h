@@ -47,6 +47,9 @@ ORVA_RUNTIME_EXPORT void nameRecords(const FileDecl &parent, const QString &engl
 
 // The references of `child`'s records (empty when none are declared).
 ORVA_RUNTIME_EXPORT const std::vector<Reference> &referencesOf(const FileDecl &child);
+// Whether any of `fields` of `parent` (or of the file it is an alias of) is one that a reference
+// of another file's records links by: a change to it may leave a record naming the old values.
+ORVA_RUNTIME_EXPORT bool linksBy(const FileDecl &parent, const std::vector<int> &fields);
 
 // While one lives, the calling thread's writes do not look for what their records refer to: for
 // writes that carry records as they stand (the children a relation rule moves with their parent,
