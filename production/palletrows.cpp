@@ -47,8 +47,8 @@ bool readPallet()
     return ACCESS_MrPallet().tryFetch(PALL_KEYPALLETNUMBER);
 }
 
-// Runs `write` (the row's own write and the total's) in one transaction; the buffers of the
-// row and the pallet stay as `write` left them.
+// Runs `writes` (the row's own write and the total's) in one transaction; the buffers of the
+// row and the pallet stay as `writes` left them.
 template<typename Write>
 PalletWrite framed(Operation rowOperation, Write writes)
 {

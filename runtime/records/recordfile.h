@@ -239,12 +239,13 @@ public:
     // record no longer equals the one read (another station changed or deleted it), with
     // DuplicateKey, or NoRecord when no record was read.
     [[nodiscard]] bool put();
-    // Writes the buffer's value of `field` into every record at `positions` (each once) by a
-    // statement per fixed number of them, for marking many records read earlier in the caller's
-    // transaction; `field` is one no reference uses (no reference is looked for). NotFound when a record is gone (what was written stays for the caller's
-    // transaction to roll back; without one, nothing stays);
-    // DuplicateKey when the value is refused by a unique key. The buffer and the current record
-    // are left as they were.
+    // Writes the buffer's value of `field` into every record at `positions` (each once, in any
+    // order: runs of consecutive positions by a statement over each range, the others by a
+    // statement per fixed number of them), for marking many records read earlier in the caller's
+    // transaction; `field` is one no reference uses (no reference is looked for). NotFound when
+    // a record is gone (what was written stays for the caller's transaction to roll back;
+    // without one, nothing stays); DuplicateKey when the value is refused by a unique key. The
+    // buffer and the current record are left as they were.
     [[nodiscard]] bool putField(int field, const std::vector<qint64> &positions);
     // Deletes the record last read. Fails, deleting nothing, with ChangedByOther when the stored
     // record no longer equals the one read (another station changed or deleted it, or added
