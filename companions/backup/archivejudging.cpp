@@ -20,6 +20,7 @@
 #include "companions/backup/backupsteps.h"
 #include "companions/backup/restoreschema.h"
 #include "companions/conversion/layoutversions.h"
+#include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/language.h"
 #include "runtime/core/systemreason.h"
@@ -153,13 +154,13 @@ QString entriesProblem(const QString &archivePath, const QList<rt::zip::EntryInf
     QHash<QString, QString> seen;
     for (const rt::zip::EntryInfo &e : entries) {
         if (!e.name.contains(QLatin1Char('/'))) {
-            if (const QString first = seen.value(nameKey(e.name)); !first.isNull())
+            if (const QString first = seen.value(rt::fileNameKey(e.name)); !first.isNull())
                 return rt::inLanguage("%1 holds \"%2\" twice (also as \"%3\"), which no backup of this program does.",
                                       "%1 bevat \"%2\" twee keer (ook as \"%3\"), wat geen rugsteun van hierdie program "
                                       "doen nie.")
                     .arg(archivePath, shown(first), shown(e.name));
-            seen.insert(nameKey(e.name), e.name);
-            if (sameName(e.name, rt::dataSetDatabaseName()))
+            seen.insert(rt::fileNameKey(e.name), e.name);
+            if (rt::sameFileName(e.name, rt::dataSetDatabaseName()))
                 continue;
         }
         if (e.name.contains(QLatin1Char('/')) || !isDataSetSettingsFile(e.name))
@@ -232,7 +233,7 @@ QString archiveProblem(rt::zip::ArchiveReader &archive, ArchiveFacts *facts)
     if (!archive.list(&facts->entries, &error))
         return sentence(error);
     for (qsizetype i = 0; i < facts->entries.size() && facts->database < 0; ++i)
-        if (sameName(facts->entries.at(i).name, rt::dataSetDatabaseName()))
+        if (rt::sameFileName(facts->entries.at(i).name, rt::dataSetDatabaseName()))
             facts->database = i;
     if (facts->database < 0)
         return rt::inLanguage("%1 holds no data set (no %2 in it).", "%1 bevat geen datastel nie (geen %2 daarin nie).")
@@ -249,7 +250,7 @@ QString archiveProblem(rt::zip::ArchiveReader &archive, ArchiveFacts *facts)
     // A backup of a newer version may hold what this one does not know: it is left unrestored.
     QByteArray settings;
     for (const rt::zip::EntryInfo &e : std::as_const(facts->entries))
-        if (sameName(e.name, u"Bramb.Ini") && !archive.readEntry(e.name, maxSettingsBytes(), &settings, &error))
+        if (rt::sameFileName(e.name, u"Bramb.Ini") && !archive.readEntry(e.name, maxSettingsBytes(), &settings, &error))
             return sentence(error);
     facts->version = versionIn(rt::IniFile::findIn(settings, u"SPECS", u"Version"));
     if (!orvaconv::isVersion(facts->version))

@@ -48,20 +48,6 @@ QString trimmedRight(QString text)
     return text;
 }
 
-bool sameName(QStringView a, QStringView b)
-{
-    return nameKey(a) == nameKey(b);
-}
-
-QString nameKey(QStringView name)
-{
-    QString key = name.toString();
-    for (QChar &c : key)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return key;
-}
-
 const QStringList &settingsFileNames()
 {
     // The set's own settings, the main program's window positions (and each library's before its
@@ -79,7 +65,7 @@ const QStringList &settingsFileNames()
 bool isDataSetSettingsFile(const QString &name)
 {
     return std::any_of(settingsFileNames().begin(), settingsFileNames().end(),
-                       [&name](const QString &own) { return sameName(name, own); });
+                       [&name](const QString &own) { return rt::sameFileName(name, own); });
 }
 
 QStringList settingsFilesIn(const QString &dir)
@@ -90,8 +76,8 @@ QStringList settingsFilesIn(const QString &dir)
     // it could wait for ever.
     QSet<QString> keys;
     for (const QFileInfo &f : files)
-        if (f.isFile() && isDataSetSettingsFile(f.fileName()) && !keys.contains(nameKey(f.fileName()))) {
-            keys.insert(nameKey(f.fileName()));
+        if (f.isFile() && isDataSetSettingsFile(f.fileName()) && !keys.contains(rt::fileNameKey(f.fileName()))) {
+            keys.insert(rt::fileNameKey(f.fileName()));
             names.append(f.fileName());
         }
     return names;
@@ -137,7 +123,7 @@ QString existingSpelling(const QString &dir, const QString &name)
 {
     const QStringList entries = QDir(dir).entryList(QDir::Files);
     for (const QString &e : entries)
-        if (sameName(e, name))
+        if (rt::sameFileName(e, name))
             return QDir(dir).filePath(e);
     return QDir(dir).filePath(name);
 }
@@ -347,7 +333,7 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
     std::vector<rt::zip::ArchiveEntry> entries;
     for (const QString &name : settingsFilesIn(dataSetDir)) {
         const QString path = QDir(dataSetDir).filePath(name);
-        rt::WholeFileRead read = sameName(name, u"Bramb.Ini") ? ownSettings : rt::readWholeFile(path, maxSettingsBytes());
+        rt::WholeFileRead read = rt::sameFileName(name, u"Bramb.Ini") ? ownSettings : rt::readWholeFile(path, maxSettingsBytes());
         if (read.ok())
             entries.push_back({name, QString(), std::move(read.bytes)});
         else if (read.refusal != rt::ReadRefusal::Missing && read.refusal != rt::ReadRefusal::NotAFile

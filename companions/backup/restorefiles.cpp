@@ -24,6 +24,7 @@
 #include "companions/backup/backupjournal.h"
 #include "companions/backup/backupsteps.h"
 #include "companions/conversion/layoutversions.h"
+#include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/language.h"
 #include "runtime/core/systemreason.h"
@@ -186,11 +187,11 @@ bool keepOwnSettings(const QString &dataSetDir, const QString &stagingDir, const
         const rt::IniFile own(existingSpelling(dataSetDir, name));
         rt::IniFile staged(QDir(stagingDir).filePath(name));
         bool kept = true;
-        if (sameName(name, u"Bramb.Ini")) {
+        if (rt::sameFileName(name, u"Bramb.Ini")) {
             const std::optional<QString> path = own.find(u"Specs", u"Path");
             if (path != staged.find(u"Specs", u"Path"))
                 kept = path ? staged.setValue(u"Specs", u"Path", *path) : staged.removeKey(u"Specs", u"Path");
-        } else if (sameName(name, u"orva.INI")) {
+        } else if (rt::sameFileName(name, u"orva.INI")) {
             const QStringList ownCodes = own.keys(u"CheckPassword");
             if (!staged.keys(u"CheckPassword").isEmpty())
                 kept = staged.removeSection(u"CheckPassword");
@@ -285,7 +286,7 @@ bool putBack(const QString &dataSetDir, const RestoreSide &restored, const Resto
         return true;
     const rt::SettingsFolderLock settingsHeld(dataSetDir);
     for (const QString &name : restored.settings) {
-        if (std::any_of(former.settings.begin(), former.settings.end(), [&](const QString &f) { return sameName(f, name); }))
+        if (std::any_of(former.settings.begin(), former.settings.end(), [&](const QString &f) { return rt::sameFileName(f, name); }))
             continue;
         const QString added = existingSpelling(dataSetDir, name);
         if (!QFile::remove(added) && QFileInfo::exists(added)) {
@@ -492,7 +493,7 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     // Only a data set is restored: its record database (checked) and its settings files.
     RestoreSide restored{QFileInfo(staging.path()).fileName(), false, {}};
     for (const QString &name : std::as_const(names)) {
-        if (sameName(name, rt::dataSetDatabaseName())) {
+        if (rt::sameFileName(name, rt::dataSetDatabaseName())) {
             // The database is put in place under the name the data set uses.
             if (name != rt::dataSetDatabaseName()
                 && std::rename(QFile::encodeName(staging.filePath(name)).constData(),

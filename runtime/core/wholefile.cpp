@@ -452,7 +452,7 @@ void removeLeftTemporaries(const QString &path)
     const QString name = target.fileName();
     const QDir folder = target.dir();
     for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (targetOf(entry).compare(name, Qt::CaseInsensitive) == 0)
+        if (sameFileName(targetOf(entry), name))
             removeUnlessHeld(folder, entry);
 }
 

@@ -18,6 +18,7 @@
 #include <QStorageInfo>
 #include <QStringDecoder>
 
+#include "runtime/core/filenames.h"
 #include "runtime/core/language.h"
 #include "runtime/core/systemreason.h"
 #include "runtime/core/wholefile.h"
@@ -454,7 +455,7 @@ bool ArchiveReader::extract(const QString &targetDir, QStringList *names, QStrin
             setError(error, QStringLiteral("%1: the entry \"%2\" cannot be unpacked safely").arg(d->path, name));
             return false;
         }
-        QString key = name.toLower();
+        QString key = fileNameKey(name);
         if (key.endsWith(QLatin1Char('/')))
             key.chop(1);
         if (!seen.insert(key).second) {
