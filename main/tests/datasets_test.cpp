@@ -445,9 +445,9 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
 }
 
 // A set whose own settings file is there but cannot be read (a pipe, a link to a device or to a
-// file the system makes up, a folder, one larger than any settings file) is no set without a
-// version: it is not opened, nothing of it is converted or written, and the user is told which
-// file and why. One near the largest size a settings file may have is read and opens.
+// file the system makes up, a folder, a link that leads to no file, one larger than any settings
+// file) is no set without a version: it is not opened, nothing of it is converted or written,
+// and the user is told which file and why. One near the largest size a settings file may have is read and opens.
 TEST_F(DataSetsTest, ASetWhoseSettingsFileCannotBeReadIsNotOpenedNorConverted)
 {
     const struct
@@ -464,6 +464,12 @@ TEST_F(DataSetsTest, ASetWhoseSettingsFileCannotBeReadIsNotOpenedNorConverted)
          "it is a file that the system makes up as it is read (under /proc or /sys), not one that holds data"},
         {"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
          "it is a device, a pipe or a folder, not a file"},
+        {"a link to a name that is not there", [](const QString &path) {
+             ASSERT_TRUE(QFile::link(QFileInfo(path).dir().filePath(QStringLiteral("share/Bramb.Ini")), path));
+         }, "it is a link to a file that is not there, as when a drive or share is not connected"},
+        {"a link through a file", [](const QString &path) {
+             ASSERT_TRUE(QFile::link(QFileInfo(path).dir().filePath(QStringLiteral("orva.vrx/Bramb.Ini")), path));
+         }, "it is a link to a file that is not there, as when a drive or share is not connected"},
         {"over the limit", [](const QString &path) {
              QFile f(path);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));

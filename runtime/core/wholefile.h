@@ -18,13 +18,15 @@ namespace rt {
 // Why a file named to the program was not read.
 enum class ReadRefusal : quint8 {
     None,         // read whole
-    Missing,      // no file of that name (a link to nothing among them)
+    Missing,      // no file of that name in its folder
     NotAFile,     // a device, a pipe, a socket or a folder: it may have no end, and its size says nothing
     SystemFile,   // a file the system makes as it is read (under /proc or /sys): its size says
                   // nothing of what it gives
     TooLarge,     // more than the limit
     Changed,      // it changed while it was read (it is still being written)
-    Unreadable,   // the system refused to open or read it (`error`)
+    Unreadable,   // the system refused to open or read it (`error`), or its name is there but
+                  // leads to no file (a link to a name that is gone, or through a file: ENOENT,
+                  // ENOTDIR)
 };
 
 struct WholeFileRead
