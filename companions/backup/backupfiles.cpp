@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -214,14 +215,22 @@ bool FileOps::remove(const QString &path, QString *reason)
 // ---- locks ------------------------------------------------------------------------------------
 
 FolderLock::FolderLock(const QString &folder, const QString &name, int waitMs)
-    : m_lock(std::make_unique<QLockFile>(QDir(trimmedRight(folder)).filePath(name)))
+    : m_lock(std::make_unique<QLockFile>(QDir(trimmedRight(folder)).filePath(name))),
+      m_path(QDir(trimmedRight(folder)).filePath(name))
 {
-    // A lock that is there is read to see whether its holder lives: what is no small regular file
-    // under its name (a pipe, a device, a folder, a large file) is neither waited on nor read
-    // without end. The folder cannot hold the lock then.
-    const QString path = QDir(trimmedRight(folder)).filePath(name);
-    const rt::ReadRefusal refusal = rt::namedFileRefusal(path);
-    if ((refusal != rt::ReadRefusal::None && refusal != rt::ReadRefusal::Missing) || QFileInfo(path).size() > MaxLockBytes) {
+    // A lock that is there is read to see whether its holder lives: what cannot be opened and
+    // read as a small regular file under its name is neither waited on nor read without end, and
+    // may be a live holder's all the same (another account's lock is not to be read by this one).
+    rt::WholeFileRead read;
+    const int fd = rt::openNamedFile(m_path, &read);
+    struct stat st{};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > MaxLockBytes)
+        read.refusal = rt::ReadRefusal::TooLarge;
+    if (fd >= 0)
+        ::close(fd);
+    if (read.refusal != rt::ReadRefusal::None && read.refusal != rt::ReadRefusal::Missing) {
+        m_unreadable = rt::readRefusalReason(read, MaxLockBytes);
+        m_heldByAnother = true;
         m_lock.reset();
         return;
     }
@@ -237,6 +246,20 @@ FolderLock::~FolderLock() = default;
 bool FolderLock::isLocked() const
 {
     return m_lock != nullptr;
+}
+
+QString heldText(const FolderLock &lock)
+{
+    if (lock.unreadable().isEmpty())
+        return rt::inLanguage("A backup or restore of this data set is already running.",
+                              "'n Rugsteun of herstel van hierdie datastel loop reeds.");
+    return rt::inLanguage("The lock file %1, by which a backup or restore holds its folder, cannot be read (%2): one may "
+                          "be running, perhaps of another user. Try again once it has ended; if none is running, "
+                          "remove that file.",
+                          "Die slotlêer %1, waarmee 'n rugsteun of herstel sy gids hou, kan nie gelees word nie (%2): "
+                          "een loop dalk, miskien van 'n ander gebruiker. Probeer weer wanneer dit klaar is; as geen "
+                          "loop nie, verwyder daardie lêer.")
+        .arg(QDir::toNativeSeparators(lock.path()), lock.unreadable());
 }
 
 DataSetLock::DataSetLock(const QString &dataSetDir, int waitMs)
@@ -511,15 +534,21 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
     const DataSetLock lock(dataSetDir);
     if (!lock.isLocked()) {
         result.outcome = BackupOutcome::Busy;
-        result.detail = rt::inLanguage("A backup or restore of this data set is already running.",
-                                       "'n Rugsteun of herstel van hierdie datastel loop reeds.");
+        result.detail = heldText(lock);
         return result;
     }
     // Another backup into the same generations (of another data set), or one that writes its copy
     // into the same folder under the same name, ends first: the copy this one names holds its own
     // data set when it says so. A folder that cannot hold the lock file cannot hold the journal
-    // or the copy either: that failure is told below.
+    // or the copy either: that failure is told below. One whose lock file cannot be read may be
+    // another account's backup at work.
     const auto folders = takeBackupFolders(dataDir, driveFolder);
+    for (const auto &folder : folders)
+        if (folder->heldByAnother()) {
+            result.outcome = BackupOutcome::Busy;
+            result.detail = heldText(*folder);
+            return result;
+        }
     // A backup cut short is settled before a new one uses the same names.
     if (settleRotation(dataDir, baseName, &result.detail, driveFolder) == Interrupted::BackupLeft) {
         result.outcome = BackupOutcome::HardDiskFailed;

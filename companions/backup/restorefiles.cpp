@@ -445,8 +445,7 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     const DataSetLock lock(dataSetDir);
     if (!lock.isLocked()) {
         result.outcome = RestoreOutcome::Busy;
-        result.detail = rt::inLanguage("A backup or restore of this data set is already running.",
-                                       "'n Rugsteun of herstel van hierdie datastel loop reeds.");
+        result.detail = heldText(lock);
         return result;
     }
     if (settleInterruptedRestore(dataSetDir, &result.detail) == Interrupted::RestoreLeft)
@@ -584,6 +583,13 @@ Recovery holdDataSet(const QString &dataSetDir, std::unique_ptr<DataSetLock> *he
         }
         if (!lock->heldByAnother())
             return Recovery{};
+        // A lock that cannot be read may be another account's backup or restore at work: the set
+        // is held, and not waited for without end.
+        if (!lock->unreadable().isEmpty()) {
+            Recovery held;
+            held.heldUnreadably = heldText(*lock);
+            return held;
+        }
         if (!told) {
             reached("data-set-waited-for");
             told = true;

@@ -527,6 +527,37 @@ TEST_F(DataSetsTest, ASetWhoseSettingsFileCannotBeReadIsNotOpenedNorConverted)
     QDir::setCurrent(home.path());
 }
 
+// A set whose lock file, by which a backup or restore holds it, cannot be read (a folder in its
+// place; another account's lock, made under its umask, is alike) may be held by a backup or
+// restore at work: it is not opened, nothing of it is read (a restore's journal beside it, a pipe
+// here, would be waited on), and the user is told which file and why. With the lock file gone it
+// opens.
+TEST_F(DataSetsTest, ASetWhoseLockCannotBeReadIsNotOpened)
+{
+    const QString dir = home.file(QStringLiteral("LOCKED"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(orva::writeDataSetVersion(dir, QStringLiteral("6.0c")));
+    const QString lock = QDir(dir).filePath(QStringLiteral("okaback.lck"));
+    ASSERT_TRUE(QDir().mkpath(lock));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(dir).filePath(QStringLiteral("okaback.restore"))).constData(), 0600), 0);
+    std::vector<Box> boxes;
+    EXPECT_FALSE(choose(1, QStringLiteral("Locked"), dir, &boxes));
+    EXPECT_EQ(conversions, 0);
+    EXPECT_FALSE(orva::dataSetChosen());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("The lock file %1, by which a backup or restore holds its folder, cannot be read "
+                                            "(it is a device, a pipe or a folder, not a file): one may be running, perhaps "
+                                            "of another user. Try again once it has ended; if none is running, remove that "
+                                            "file.\nThe data set %2 was not opened.")
+                                 .arg(lock, dir));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("orva.vrx"))));
+
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+    ASSERT_TRUE(QFile::remove(QDir(dir).filePath(QStringLiteral("okaback.restore"))));
+    EXPECT_TRUE(choose(1, QStringLiteral("Locked"), dir));
+    QDir::setCurrent(home.path());
+}
+
 // Choosing a current set on a full disk: its settings file keeps its version (no conversion runs
 // on a current set), the set is opened, and the user is told which file could not be written.
 TEST_F(DataSetsTest, ASetChosenOnAFullDiskKeepsItsVersionAndTellsTheUser)
