@@ -303,14 +303,35 @@ std::vector<std::unique_ptr<GenerationsLock>> takeBackupFolders(const QString &d
 
 namespace {
 
-// A settings file of the set that is there but cannot be read refuses the backup, naming it.
+// Whether the settings file `name` holds nothing but the places of a program's windows, which
+// the program makes again when it is gone: the backup program's and the conversion's own.
+bool holdsWindowPlacesOnly(const QString &name)
+{
+    return rt::sameFileName(name, u"OkaBack.INI") || rt::sameFileName(name, u"orvaconv.INI");
+}
+
+// A settings file of the set that is there but cannot be read refuses the backup, naming it and
+// saying what to do.
 bool unreadableSettings(const QString &path, const rt::WholeFileRead &read, QString *error, bool *refused)
 {
-    *error = rt::inLanguage("The data set's settings file %1 cannot be read (%2), so the data set cannot be backed up "
-                            "whole.",
-                            "Die datastel se instellingslêer %1 kan nie gelees word nie (%2), dus kan die datastel nie "
-                            "heel gerugsteun word nie.")
-                 .arg(QDir::toNativeSeparators(path), rt::readRefusalReason(read, maxSettingsBytes()));
+    const QString file = QDir::toNativeSeparators(path);
+    const QString why = rt::readRefusalReason(read, maxSettingsBytes());
+    if (holdsWindowPlacesOnly(QFileInfo(path).fileName()))
+        *error = rt::inLanguage("The data set's settings file %1 cannot be read (%2), so the data set cannot be backed up "
+                                "whole. It holds only the places of the program's windows, which the program makes "
+                                "again: remove it, or move it out of the folder, and make the backup again.",
+                                "Die datastel se instellingslêer %1 kan nie gelees word nie (%2), dus kan die datastel nie "
+                                "heel gerugsteun word nie. Dit bevat net die plekke van die program se vensters, wat die "
+                                "program weer maak: verwyder dit, of skuif dit uit die gids, en maak die rugsteun weer.")
+                     .arg(file, why);
+    else
+        *error = rt::inLanguage("The data set's settings file %1 cannot be read (%2), so the data set cannot be backed up "
+                                "whole. See that the file is the data set's settings file and that it may be read, then "
+                                "make the backup again.",
+                                "Die datastel se instellingslêer %1 kan nie gelees word nie (%2), dus kan die datastel nie "
+                                "heel gerugsteun word nie. Sorg dat die lêer die datastel se instellingslêer is en dat dit "
+                                "gelees kan word, en maak dan die rugsteun weer.")
+                     .arg(file, why);
     if (refused)
         *refused = true;
     return false;
@@ -349,8 +370,8 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
     // The settings files are read once, as the programs read a settings file, and packed as read.
     // One that is there but cannot be read is no file missing: the set's "Bramb.Ini" names the
     // version of its data, and a backup without it would restore as a set of the first version,
-    // which the conversion would "repair". Only a name that leads to no file (a pipe, a device) is
-    // no file of the set.
+    // which the conversion would "repair". Only a pipe or a device under such a name is no file of
+    // the set.
     const rt::WholeFileRead ownSettings = rt::readWholeFile(existingSpelling(dataSetDir, QStringLiteral("Bramb.Ini")),
                                                             maxSettingsBytes());
     std::vector<rt::zip::ArchiveEntry> entries;
@@ -363,6 +384,12 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
                  && read.refusal != rt::ReadRefusal::SystemFile)
             return unreadableSettings(path, read, error, refused);
     }
+    // A settings file whose name is there but leads to no file (a link to a share not connected)
+    // is no file missing: the backup would lose it.
+    const QFileInfoList all = QDir(dataSetDir).entryInfoList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &f : all)
+        if (f.isSymLink() && !f.exists() && isDataSetSettingsFile(f.fileName()))
+            return unreadableSettings(f.filePath(), rt::readWholeFile(f.filePath(), maxSettingsBytes()), error, refused);
     if (!ownSettings.ok() && ownSettings.refusal != rt::ReadRefusal::Missing)
         return unreadableSettings(existingSpelling(dataSetDir, QStringLiteral("Bramb.Ini")), ownSettings, error, refused);
     const QString snapshot = staging.filePath(rt::dataSetDatabaseName());

@@ -253,9 +253,10 @@ class BackupRefusalTest : public okabacktest::DataSetFixture
 };
 
 // What its restore would refuse, or what would restore as another set, is not backed up: a
-// settings file larger than the program reads of one, and the set's own settings file (which names
-// the version of its data) there but not to be read; the backup says why, naming the file, and
-// the generations and the copy on the drive are as they were.
+// settings file larger than the program reads of one or whose name leads to no file, and the
+// set's own settings file (which names the version of its data) there but not to be read; the
+// backup says why, naming the file, and what to do (a file of window places the program makes
+// again), and the generations and the copy on the drive are as they were.
 TEST_F(BackupRefusalTest, WhatTheRestoreWouldNotTakeIsNeverBackedUp)
 {
     FileOps ops;
@@ -264,27 +265,40 @@ TEST_F(BackupRefusalTest, WhatTheRestoreWouldNotTakeIsNeverBackedUp)
     const QByteArray copyBefore = readAll(driveCopyPath(drive(), QStringLiteral("ZRV")));
     const QString bramb = QDir(dataSet()).filePath(QStringLiteral("Bramb.Ini"));
     const QString orva = QDir(dataSet()).filePath(QStringLiteral("orva.INI"));
+    const QString places = QDir(dataSet()).filePath(QStringLiteral("OkaBack.INI"));
     const QByteArray ownSettings = readAll(bramb);
     const QByteArray mainSettings = readAll(orva);
+    const QString seeToIt = QStringLiteral("See that the file is the data set's settings file and that it may be read, then "
+                                           "make the backup again.");
     const struct
     {
         const char *what;
         QString file;
         std::function<void(const QString &)> make;
         const char *why;
+        QString advice;
     } cases[] = {
         {"a settings file over the limit", orva,
-         [](const QString &path) { writeFile(path, QByteArray(maxSettingsBytes() + 1, ';')); }, "it holds more than 1 MB"},
+         [](const QString &path) { writeFile(path, QByteArray(maxSettingsBytes() + 1, ';')); }, "it holds more than 1 MB",
+         seeToIt},
+        {"a settings file that leads to no file", orva,
+         [](const QString &path) { ASSERT_TRUE(QFile::link(path + QStringLiteral(".share/orva.INI"), path)); },
+         "it is a link to a file that is not there, as when a drive or share is not connected", seeToIt},
+        {"window places over the limit", places,
+         [](const QString &path) { writeFile(path, "[Main]\r\nXPos=1\r\n" + QByteArray(maxSettingsBytes(), ';')); },
+         "it holds more than 1 MB",
+         QStringLiteral("It holds only the places of the program's windows, which the program makes again: remove it, or "
+                        "move it out of the folder, and make the backup again.")},
         {"its settings a pipe", bramb,
          [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
-         "it is a device, a pipe or a folder, not a file"},
+         "it is a device, a pipe or a folder, not a file", seeToIt},
         {"its settings a link to a device", bramb, [](const QString &path) { ASSERT_TRUE(QFile::link("/dev/zero", path)); },
-         "it is a device, a pipe or a folder, not a file"},
+         "it is a device, a pipe or a folder, not a file", seeToIt},
         {"its settings a folder", bramb, [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
-         "it is a device, a pipe or a folder, not a file"},
+         "it is a device, a pipe or a folder, not a file", seeToIt},
         {"its settings over the limit", bramb,
          [](const QString &path) { writeFile(path, "[SPECS]\r\nVersion=6.0c\r\n" + QByteArray(maxSettingsBytes(), ';')); },
-         "it holds more than 1 MB"},
+         "it holds more than 1 MB", seeToIt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,8 +307,8 @@ TEST_F(BackupRefusalTest, WhatTheRestoreWouldNotTakeIsNeverBackedUp)
         const BackupResult result = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
         EXPECT_EQ(result.outcome, BackupOutcome::Refused);
         EXPECT_EQ(result.detail, QStringLiteral("The data set's settings file %1 cannot be read (%2), so the data set "
-                                                "cannot be backed up whole.")
-                                     .arg(c.file, QString::fromLatin1(c.why)));
+                                                "cannot be backed up whole. %3")
+                                     .arg(c.file, QString::fromLatin1(c.why), c.advice));
         EXPECT_EQ(readAll(generation(1)), generationBefore);
         EXPECT_FALSE(QFileInfo::exists(generation(2)));
         EXPECT_EQ(readAll(driveCopyPath(drive(), QStringLiteral("ZRV"))), copyBefore);
