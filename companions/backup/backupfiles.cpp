@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -27,6 +28,7 @@
 #include "companions/backup/archivejudging.h"
 #include "companions/backup/backupjournal.h"
 #include "companions/backup/backupsteps.h"
+#include "companions/backup/freepages.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/wholefile.h"
@@ -107,6 +109,14 @@ bool heldByAnother(const QString &error)
         if (error.endsWith(QString::fromUtf8(sqlite3_errstr(code))))
             return true;
     return false;
+}
+
+bool outOfRoom(const QString &error)
+{
+    for (const int code : {ENOSPC, EDQUOT})
+        if (error.contains(QString::fromLocal8Bit(std::strerror(code))) || error.contains(rt::systemReason(code)))
+            return true;
+    return error.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)));
 }
 
 QString inUseReason()
@@ -348,17 +358,18 @@ QString noDataSetIn(const QString &dir)
         .arg(QDir::toNativeSeparators(dir), rt::dataSetDatabaseName());
 }
 
-bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error, bool *refused)
+bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error, bool *refused,
+                 const QString &shownAs)
 {
     if (refused)
         *refused = false;
-    QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-XXXXXX")));
-    if (!staging.isValid()) {
-        *error = rt::inLanguage("There is no room in %1 for a snapshot of the data set",
-                                "Daar is nie plek in %1 vir 'n afskrif van die datastel nie")
-                     .arg(QDir::toNativeSeparators(dataSetDir));
+    // What the user knows of the archive is the name it takes when the backup is made, not the one
+    // it is written under first.
+    const QString shown = shownAs.isEmpty() ? archivePath : shownAs;
+    auto failed = [&](QString why) {
+        *error = why.replace(archivePath, QDir::toNativeSeparators(shown));
         return false;
-    }
+    };
     // A folder without the set's record database holds no data set, whatever settings files it
     // holds (the backup program's own among them): an archive of those would be a backup of
     // nothing.
@@ -392,6 +403,34 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
             return unreadableSettings(f.filePath(), rt::readWholeFile(f.filePath(), maxSettingsBytes()), error, refused);
     if (!ownSettings.ok() && ownSettings.refusal != rt::ReadRefusal::Missing)
         return unreadableSettings(existingSpelling(dataSetDir, QStringLiteral("Bramb.Ini")), ownSettings, error, refused);
+
+    // The snapshot of the database, beside it while the backup is packed, takes as much room as
+    // the database's pages: told in bytes and by the set's folder, before anything is written.
+    const qint64 databaseBytes = QFileInfo(database).size();
+    auto noRoomForSnapshot = [&](qint64 free) {
+        *error = rt::inLanguage("There is no room in %1 for the backup: the snapshot of the data set's database that it "
+                                "packs needs %2 bytes there while the backup is made, but its disk has only %3 bytes "
+                                "free. Make room on that disk, and make the backup again.",
+                                "Daar is nie plek in %1 vir die rugsteun nie: die afskrif van die datastel se databasis "
+                                "wat dit inpak, het %2 grepe daar nodig terwyl die rugsteun gemaak word, maar sy skyf het "
+                                "net %3 grepe vry. Maak plek op daardie skyf, en maak die rugsteun weer.")
+                     .arg(QDir::toNativeSeparators(dataSetDir))
+                     .arg(databaseBytes)
+                     .arg(free);
+        return false;
+    };
+    const qint64 setFree = QStorageInfo(dataSetDir).bytesAvailable();
+    if (setFree >= 0 && setFree < databaseBytes)
+        return noRoomForSnapshot(setFree);
+    QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-XXXXXX")));
+    if (!staging.isValid())
+        return outOfRoom(rt::systemReason(errno)) ? noRoomForSnapshot(std::max<qint64>(0, setFree))
+                                                  : failed(rt::inLanguage("A snapshot of the data set's database could "
+                                                                          "not be made in %1 (%2).",
+                                                                          "'n Afskrif van die datastel se databasis kon "
+                                                                          "nie in %1 gemaak word nie (%2).")
+                                                               .arg(QDir::toNativeSeparators(dataSetDir),
+                                                                    rt::systemReason(errno)));
     const QString snapshot = staging.filePath(rt::dataSetDatabaseName());
     if (!rt::snapshotDatabase(database, snapshot, error)) {
         if (heldByAnother(*error))
@@ -401,26 +440,53 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
                                     "gehou het as wat die rugsteun kon wag. Maak die ander program toe, of wag tot dit "
                                     "klaar is.")
                          .arg(QDir::toNativeSeparators(database));
+        else if (outOfRoom(*error))
+            return noRoomForSnapshot(std::max<qint64>(0, setFree));
+        else
+            *error = rt::inLanguage("A snapshot of the data set's database could not be made in %1 (%2).",
+                                    "'n Afskrif van die datastel se databasis kon nie in %1 gemaak word nie (%2).")
+                         .arg(QDir::toNativeSeparators(dataSetDir), reasonAbout(*error, snapshot));
         return false;
     }
+    // Its free pages hold nothing, whatever wrote the set: the backup holds what its restore
+    // counts as the set's, and no more.
+    if (QString why; !clearFreePages(snapshot, &why))
+        return failed(rt::inLanguage("A snapshot of the data set's database could not be made in %1 (%2).",
+                                     "'n Afskrif van die datastel se databasis kon nie in %1 gemaak word nie (%2).")
+                          .arg(QDir::toNativeSeparators(dataSetDir), reasonAbout(why, snapshot)));
     entries.insert(entries.begin(), {rt::dataSetDatabaseName(), snapshot, std::nullopt});
-    if (!rt::zip::writeArchive(archivePath, entries, error) || !rt::zip::testArchive(archivePath, error))
+    const QString archiveFolder = QFileInfo(archivePath).absolutePath();
+    const qint64 archiveFree = QStorageInfo(archiveFolder).bytesAvailable();
+    if (int writeError = 0; !rt::zip::writeArchive(archivePath, entries, error, &writeError)) {
+        if (writeError != ENOSPC && writeError != EDQUOT)
+            return failed(*error);
+        *error = rt::inLanguage("There is no room in %1 for the backup: packed, the data set takes more than the %2 bytes "
+                                "that were free there. Make room on that disk, or choose another folder for the backups, "
+                                "and make the backup again.",
+                                "Daar is nie plek in %1 vir die rugsteun nie: ingepak neem die datastel meer as die %2 "
+                                "grepe wat daar vry was. Maak plek op daardie skyf, of kies 'n ander gids vir die "
+                                "rugsteune, en maak die rugsteun weer.")
+                     .arg(QDir::toNativeSeparators(archiveFolder))
+                     .arg(std::max<qint64>(0, archiveFree));
         return false;
+    }
+    if (!rt::zip::testArchive(archivePath, error))
+        return failed(*error);
     // The archive is judged as its restore will judge it: a backup the restore would refuse is
-    // never said to be made.
+    // never said to be made. Its database is the snapshot byte for byte (the test above checked
+    // every entry against what was packed), judged where it lies: no second copy of it is made.
     rt::zip::ArchiveReader archive(archivePath, maxArchiveEntries());
     ArchiveFacts facts;
-    QString problem = archive.isOpen() ? archiveProblem(archive, &facts) : archive.openError() + QLatin1Char('.');
+    QString problem = archive.isOpen() ? archiveProblem(archive, &facts, dataSetDir) : archive.openError() + QLatin1Char('.');
     if (problem.isEmpty())
-        problem = archiveDatabaseProblem(archive, facts, dataSetDir);
+        problem = packedDatabaseProblem(facts, snapshot, dataSetDir);
     if (problem.isEmpty())
-        problem = unpackedDatabaseProblem(archivePath, snapshot, facts.olderVersion());
+        problem = unpackedDatabaseProblem(archivePath, snapshot, facts.olderVersion(), dataSetDir);
     if (problem.isEmpty())
         return true;
-    *error = problem;
     if (refused)
         *refused = true;
-    return false;
+    return failed(problem);
 }
 
 // ---- making a backup --------------------------------------------------------------------------
@@ -611,7 +677,7 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
     };
     // 1. The new archive, packed under a temporary name and tested, and its copy for the drive or
     // folder, tested there.
-    if (bool refused = false; !packDataSet(dataSetDir, newGeneration, &result.detail, &refused)) {
+    if (bool refused = false; !packDataSet(dataSetDir, newGeneration, &result.detail, &refused, generation[1])) {
         (void)ops.remove(newGeneration + QStringLiteral(".part"));
         return abandon(refused ? BackupOutcome::Refused : BackupOutcome::HardDiskFailed);
     }

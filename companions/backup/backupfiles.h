@@ -47,11 +47,15 @@ public:
 // the settings files the programs keep in its folder, by their names in any case ("Bramb.Ini",
 // "orva.INI", each library's, the imports', the conversion's and this program's); any other
 // ".ini" there is left out. Packs them into `archivePath` and tests the archive.
-// A folder without the record database holds no data set and is not packed. The archive is then
-// judged as a restore judges it (see archivejudging.h): what the restore would refuse, or a
-// settings file of the set that is there but cannot be read, is refused (`refused` set) with the
-// reason in `error`.
-bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error, bool *refused = nullptr);
+// A folder without the record database holds no data set and is not packed. The snapshot's free
+// pages are cleared first (see freepages.h). The archive is then judged as a restore judges it
+// (see archivejudging.h), without a second copy of the database: what the restore would refuse,
+// or a settings file of the set that is there but cannot be read, is refused (`refused` set) with
+// the reason in `error`, told of the data set. A disk without room for the snapshot or the archive
+// is told with the bytes and the folder. The sentences name the archive as `shownAs` (the name it
+// takes once the backup is made) when one is given.
+bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error, bool *refused = nullptr,
+                 const QString &shownAs = QString());
 
 // Why the folder `dir` holds no data set to back up (no record database in it), in the user's
 // language; empty when it holds one.

@@ -32,6 +32,9 @@ QString notRenamedTo(const QString &from, const QString &to);
 bool heldByAnother(const QString &error);
 // That reason in the user's language.
 QString inUseReason();
+// Whether `error`, a reason that SQLite or the system gave, or a sentence around one, says that the
+// disk is full.
+bool outOfRoom(const QString &error);
 // The data set's record database in `dir`.
 QString databaseIn(const QString &dir);
 // The file of `dir` whose name equals `name` without regard to case, or `dir`/`name`.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -27,6 +28,8 @@
 #include "companions/backup/tests/datasetfixture.h"
 #include "companions/backup/tests/hostilearchives.h"
 #include "companions/backup/tests/setshapes.h"
+#include "runtime/core/language.h"
+#include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/transaction.h"
@@ -38,6 +41,7 @@
 namespace {
 
 using namespace okaback;
+using okabacktest::filesEnding;
 using okabacktest::readAll;
 using okabacktest::writeFile;
 
@@ -246,6 +250,189 @@ TEST(RestoreRoomTest, TheGrowthOfTheSetsDatabaseIsCountedBeforeAnythingIsUnpacke
     const RestoreResult restored = restoreBackup(archive, set);
     EXPECT_EQ(restored.outcome, RestoreOutcome::Success) << restored.detail.toStdString();
     EXPECT_EQ(contentOf(database), contentOf(QDir(large).filePath(QStringLiteral("orva.vrx"))));
+}
+
+// While it lives, every SQLite connection opened in this process starts as those of a library
+// built to leave in place what a write removes: secure deletion off, as Debian's build has it on.
+class LibraryThatLeavesWhatItFrees
+{
+public:
+    LibraryThatLeavesWhatItFrees() { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&leaveIt)); }
+    ~LibraryThatLeavesWhatItFrees() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&leaveIt)); }
+
+private:
+    static int leaveIt(sqlite3 *db, char **, const sqlite3_api_routines *)
+    {
+        return sqlite3_exec(db, "PRAGMA secure_delete = OFF", nullptr, nullptr, nullptr);
+    }
+};
+
+// The pages of the set's database that its free-page list names, as a consistent copy of it
+// shows them (what its write-ahead log holds among them).
+std::pair<int, int> freePagesHoldingDataOf(const QString &database, const QString &copy)
+{
+    QString error;
+    QFile::remove(copy);
+    EXPECT_TRUE(rt::snapshotDatabase(database, copy, &error)) << error.toStdString();
+    return okabacktest::freePagesHoldingData(readAll(copy));
+}
+
+// What the program's own record connections remove from a set is zeros, whatever the SQLite
+// library was built to do: here one that leaves it in place. A season's lines closed off through
+// the record layer leave free pages that hold nothing.
+TEST(RecordConnectionTest, WhatAWriteRemovesIsZerosWhateverTheLibrary)
+{
+    const LibraryThatLeavesWhatItFrees library;
+    rt::test::TempDir dir;
+    const QString set = dir.file(QStringLiteral("DATA001"));
+    ASSERT_TRUE(QDir().mkpath(set));
+    const QString previous = QDir::currentPath();
+    const rt::test::OnExit back([previous] { QDir::setCurrent(previous); });
+    ASSERT_TRUE(QDir::setCurrent(set));
+    writeSeason(3000);
+    rt::FileManager &lines = ACCESS_MrDelND();
+    ASSERT_TRUE(lines.open());
+    {
+        rt::Transaction t;
+        ASSERT_TRUE(t.begin(5, {&lines.file()}));
+        ASSERT_TRUE(okabacktest::closeOff(lines.file(), 100));
+        ASSERT_TRUE(t.commit());
+    }
+    lines.close();
+    const auto [filled, trunks] = freePagesHoldingDataOf(QDir(set).filePath(QStringLiteral("orva.vrx")),
+                                                         dir.file(QStringLiteral("copy.vrx")));
+    ASSERT_GT(pagesOf(dir.file(QStringLiteral("copy.vrx"))).second, 20u);
+    EXPECT_EQ(filled, 0);
+}
+
+// A set from whose database another program (a user's database tool, a library built otherwise)
+// deleted rows without clearing them is backed up all the same: the backup's database holds
+// nothing in its free pages, its list of them is as short as SQLite's own, and it restores equal,
+// every record in its place.
+TEST_F(GenuineSetTest, ASetWhoseRowsAnotherProgramDeletedIsBackedUpWithItsFreePagesClear)
+{
+    deleteDeliveryNote("DN1");
+    deleteDeliveryNote("DN2");
+    writeSeason(3000);
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(database()).constData(), &db), SQLITE_OK);
+        // The program's collation as another program would have it for keys of ASCII letters.
+        ASSERT_EQ(sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
+                                           [](void *, int n1, const void *v1, int n2, const void *v2) {
+                                               auto *a = static_cast<const unsigned char *>(v1);
+                                               auto *b = static_cast<const unsigned char *>(v2);
+                                               while (n1 > 0 && a[n1 - 1] == ' ')
+                                                   --n1;
+                                               while (n2 > 0 && b[n2 - 1] == ' ')
+                                                   --n2;
+                                               for (int i = 0; i < n1 && i < n2; ++i) {
+                                                   const int x = std::tolower(a[i]);
+                                                   const int y = std::tolower(b[i]);
+                                                   if (x != y)
+                                                       return x < y ? -1 : 1;
+                                               }
+                                               return n1 - n2;
+                                           }),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "PRAGMA secure_delete = OFF; DELETE FROM MRDELND WHERE rowid % 10 <> 0; "
+                                   "DELETE FROM MRSADV WHERE rowid % 7 <> 0",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK)
+            << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+    const auto [leftFilled, leftTrunks] = freePagesHoldingDataOf(database(), m_dir.file(QStringLiteral("copy.vrx")));
+    ASSERT_GT(leftFilled, 20);
+    const QByteArray content = contentOf(database());
+    FileOps ops;
+    const BackupResult backup = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
+    ASSERT_EQ(backup.outcome, BackupOutcome::Success) << backup.detail.toStdString();
+    QByteArray packed;
+    QString error;
+    ASSERT_TRUE(rt::zip::readArchiveEntry(generation(1), QStringLiteral("orva.vrx"), 256 << 20, &packed, &error))
+        << error.toStdString();
+    const quint32 free = okabacktest::bigEndian(packed.constData() + 36);
+    const int usable = int(okabacktest::bigEndian(packed.constData() + 16, 2)) - quint8(packed.at(20));
+    EXPECT_EQ(okabacktest::freePagesHoldingData(packed), std::pair(0, int((free + usable / 4 - 8) / (usable / 4 - 7))));
+    addDeliveryNotes({"AFTER"});
+    const RestoreResult restore = restoreBackup(generation(1), dataSet());
+    ASSERT_EQ(restore.outcome, RestoreOutcome::Success) << restore.detail.toStdString();
+    EXPECT_EQ(contentOf(database()), content);
+}
+
+// A set that holds what the program does not make (a view another program added) is not backed
+// up, as its restore would refuse the backup: the backup says so of the data set, in the user's
+// words (never that it holds no data set of this program, nor naming a file of the backup's own),
+// and the generations and the copy on the drive are as they were.
+TEST_F(GenuineSetTest, ASetItsRestoreWouldRefuseIsNotBackedUp)
+{
+    FileOps ops;
+    ASSERT_EQ(makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops).outcome, BackupOutcome::Success);
+    const QByteArray generationBefore = readAll(generation(1));
+    const QByteArray copyBefore = readAll(driveCopyPath(drive(), QStringLiteral("ZRV")));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(database()).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "CREATE VIEW ToolView AS SELECT 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    for (const qint16 language : {1, 2}) {
+        const rt::test::Restore<qint16> inLanguage(rt::languageNumber(), language);
+        const BackupResult result = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
+        EXPECT_EQ(result.outcome, BackupOutcome::Refused);
+        EXPECT_EQ(result.detail,
+                  language == 1
+                      ? QStringLiteral("The data set %1 cannot be backed up as it is: it holds the view ToolView, which this "
+                                       "program does not make (in its orva.vrx), so a restore would refuse its backup.")
+                            .arg(dataSet())
+                      : QStringLiteral("Die datastel %1 kan nie gerugsteun word soos dit is nie: dit bevat die aansig "
+                                       "ToolView, wat hierdie program nie maak nie (in sy orva.vrx), dus sou 'n herstel sy "
+                                       "rugsteun weier.")
+                            .arg(dataSet()));
+        EXPECT_EQ(readAll(generation(1)), generationBefore);
+        EXPECT_FALSE(QFileInfo::exists(generation(2)));
+        EXPECT_EQ(readAll(driveCopyPath(drive(), QStringLiteral("ZRV"))), copyBefore);
+        EXPECT_TRUE(filesEnding(dataSet(), QStringLiteral(".new")).isEmpty());
+        EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+}
+
+// A set past 1 GiB whose schema lies past that (files first used after a season was closed off,
+// its freed pages holes of the file) is judged whole by its backup and, as a restore judges it, in
+// its archive: no bound of the judging stops at a size a set may have.
+TEST(LargeSetTest, ASetPastOneGiBIsJudgedWholeByItsBackupAndItsRestore)
+{
+    rt::test::TempDir dir;
+    const QString previous = QDir::currentPath();
+    const rt::test::OnExit back([previous] { QDir::setCurrent(previous); });
+    const QString small = dir.file(QStringLiteral("SMALL"));
+    const QString set = dir.file(QStringLiteral("DATA001"));
+    for (const QString &folder : {small, set}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(QDir(folder).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    }
+    ASSERT_TRUE(QDir::setCurrent(small));
+    writeSeason(200);
+    const QString database = QDir(set).filePath(QStringLiteral("orva.vrx"));
+    QString error;
+    ASSERT_TRUE(rt::snapshotDatabase(QDir(small).filePath(QStringLiteral("orva.vrx")), database, &error))
+        << error.toStdString();
+    ASSERT_TRUE(okabacktest::growWithFreePages(database, (qint64(1) << 30) + (16 << 20)));
+    ASSERT_TRUE(QDir::setCurrent(set));
+    ASSERT_TRUE(okabacktest::openFilesFirstUsedLate());
+    ASSERT_GT(qint64(okabacktest::rootPage(database, "MRAGENT")) * 4096, qint64(1) << 30);
+
+    const QString archive = dir.file(QStringLiteral("large.zip"));
+    ASSERT_TRUE(packDataSet(set, archive, &error)) << error.toStdString();
+    QList<qint64> sizes;
+    QStringList names;
+    ASSERT_TRUE(rt::zip::listArchive(archive, &names, &error, &sizes));
+    ASSERT_GT(sizes.at(names.indexOf(QStringLiteral("orva.vrx"))), qint64(1) << 30);
+    rt::zip::ArchiveReader reader(archive, maxArchiveEntries());
+    ArchiveFacts facts;
+    EXPECT_EQ(archiveProblem(reader, &facts), QString());
+    EXPECT_EQ(archiveDatabaseProblem(reader, facts, set), QString());
 }
 
 class BackupRefusalTest : public okabacktest::DataSetFixture
