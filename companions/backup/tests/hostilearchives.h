@@ -122,6 +122,48 @@ inline bool writeZipWithZeros(const QString &path, const std::vector<ZerosEntry>
     return out.flush();
 }
 
+// Gives the zip at `path` a zip64 end record (found through its locator) that counts `entries`
+// entries, beside its classic end record, which keeps its own count. False when the zip cannot
+// be read or written.
+inline bool countInZip64EndRecord(const QString &path, quint64 entries)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (bytes.size() < 22 || !bytes.endsWith(QByteArray("\0\0", 2)))   // no comment
+        return false;
+    const QByteArray end = bytes.right(22);
+    bytes.chop(22);
+    auto number = [](QByteArray *to, quint64 value, int size) {
+        for (int i = 0; i < size; ++i)
+            to->append(char((value >> (8 * i)) & 0xFF));
+    };
+    auto field = [&end](int at, int size) {
+        quint64 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | quint8(end.at(at + i));
+        return value;
+    };
+    const quint64 record = quint64(bytes.size());
+    QByteArray zip64;
+    number(&zip64, 0x06064b50, 4);
+    number(&zip64, 44, 8);
+    number(&zip64, 45, 2);
+    number(&zip64, 45, 2);
+    number(&zip64, 0, 4);
+    number(&zip64, 0, 4);
+    number(&zip64, entries, 8);
+    number(&zip64, entries, 8);
+    number(&zip64, field(12, 4), 8);   // the directory's size and place, as the classic record has them
+    number(&zip64, field(16, 4), 8);
+    number(&zip64, 0x07064b50, 4);
+    number(&zip64, 0, 4);
+    number(&zip64, record, 8);
+    number(&zip64, 1, 4);
+    return file.seek(0) && file.write(bytes + zip64 + end) == bytes.size() + zip64.size() + end.size() && file.flush();
+}
+
 // The pages of a database file, shaped by hand into what SQLite would not write.
 class PageFile
 {
