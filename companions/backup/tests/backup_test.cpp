@@ -709,9 +709,10 @@ TEST(RestoreTest, AnArchiveIsJudgedByItsDirectoryAndHeaderBeforeAnythingIsUnpack
     }
 }
 
-// A restore that runs out of room while it judges the backup or while it unpacks it says so, in
-// the user's language: it never blames the archive, nor tells it in a library's words, and the
-// set is as it was.
+// A restore that runs out of room while it judges the backup, while it unpacks it, or once it has
+// unpacked it (its safety copy of the set, putting the backup in place) says so, in the user's
+// language, with what to do: it never blames the archive, nor tells it in a library's words, nor
+// names a folder of the restore's own, and the set is as it was.
 TEST(RestoreTest, ARestoreOutOfRoomSaysSoInTheUsersLanguage)
 {
     rt::test::SmallFileSystem disk(4096);
@@ -744,6 +745,15 @@ TEST(RestoreTest, ARestoreOutOfRoomSaysSoInTheUsersLanguage)
                                                 "data set is as it was.")},
         {"restore-unpacking", 2, QStringLiteral("Daar is nie plek in %1 om die rugsteun uit te pak nie (%3): niks is herstel "
                                                 "nie en die datastel is soos dit was.")},
+        // Once unpacked: the safety copy of the set, then putting the backup in place.
+        {"restore-unpacked", 1, QStringLiteral("There is no room left in %1 to restore the backup (%3): make room on its disk, "
+                                               "and restore again. Nothing was restored: the data set is as it was.")},
+        {"restore-unpacked", 2, QStringLiteral("Daar is nie meer plek in %1 om die rugsteun te herstel nie (%3): maak plek op "
+                                               "sy skyf, en herstel weer. Niks is herstel nie: die datastel is soos dit was.")},
+        {"restore-journal", 1, QStringLiteral("There is no room left in %1 to restore the backup (%3): make room on its disk, "
+                                              "and restore again. Nothing was restored: the data set is as it was.")},
+        {"restore-journal", 2, QStringLiteral("Daar is nie meer plek in %1 om die rugsteun te herstel nie (%3): maak plek op "
+                                              "sy skyf, en herstel weer. Niks is herstel nie: die datastel is soos dit was.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.step) + " in language " + std::to_string(c.language));

@@ -435,6 +435,89 @@ TEST(LargeSetTest, ASetPastOneGiBIsJudgedWholeByItsBackupAndItsRestore)
     EXPECT_EQ(archiveDatabaseProblem(reader, facts, set), QString());
 }
 
+// A backup needs room for the snapshot of the set's database and for its archive, and no more:
+// its judging makes no second copy of the database, also where the set's schema lies at its end.
+// Short of that room it says so with the bytes it needs and the folder the user knows (the set's,
+// or the folder of the backups), never a file of its own, and the backups are as they were.
+TEST(BackupRoomTest, ABackupNeedsRoomForItsSnapshotAndItsArchiveOnly)
+{
+    rt::test::SmallFileSystem disk(24576);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    const QString previous = QDir::currentPath();
+    const rt::test::OnExit back([previous] { QDir::setCurrent(previous); });
+    const QString set = disk.file(QStringLiteral("DATA001"));
+    ASSERT_TRUE(QDir().mkpath(set));
+    ASSERT_TRUE(QDir::setCurrent(set));
+    writeFile(QDir(set).filePath(QStringLiteral("Bramb.Ini")), "[SPECS]\r\nVersion=6.0c\r\n");
+    writeSeason(9000);
+    ASSERT_TRUE(okabacktest::openFilesFirstUsedLate());
+    const QString database = QDir(set).filePath(QStringLiteral("orva.vrx"));
+    const qint64 databaseBytes = QFileInfo(database).size();
+    ASSERT_GT(databaseBytes, 3 << 20);
+    // The archive's size, from a backup made elsewhere.
+    rt::test::TempDir elsewhere;
+    QString error;
+    ASSERT_TRUE(packDataSet(set, elsewhere.file(QStringLiteral("measure.zip")), &error)) << error.toStdString();
+    const qint64 archiveBytes = QFileInfo(elsewhere.file(QStringLiteral("measure.zip"))).size();
+    const QString drive = elsewhere.file(QStringLiteral("stick"));
+    ASSERT_TRUE(QDir().mkpath(drive));
+    const QString filler = disk.file(QStringLiteral("filler"));
+    // Leaves `bytes` bytes free on the disk.
+    auto leave = [&](qint64 bytes) {
+        QFile::remove(filler);
+        const qint64 free = QStorageInfo(set).bytesAvailable();
+        ASSERT_GT(free, bytes);
+        QFile f(filler);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(0));
+        const QByteArray block(1 << 16, 'f');
+        for (qint64 left = free - bytes; left > 0; left -= block.size())
+            ASSERT_EQ(f.write(block.constData(), std::min<qint64>(left, block.size())), std::min<qint64>(left, block.size()));
+        ASSERT_TRUE(f.flush());
+    };
+    FileOps ops;
+    const QString generation = generationPath(set, QStringLiteral("ZRV"), 1);
+    auto expectNothingLeft = [&] {
+        EXPECT_FALSE(QFileInfo::exists(generation));
+        EXPECT_TRUE(filesEnding(set, QStringLiteral(".new")).isEmpty());
+        EXPECT_TRUE(QDir(set).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    };
+
+    // No room for the snapshot.
+    leave(databaseBytes - (256 << 10));
+    BackupResult result = makeBackup(set, set, QStringLiteral("ZRV"), drive, ops);
+    EXPECT_EQ(result.outcome, BackupOutcome::HardDiskFailed);
+    EXPECT_TRUE(result.detail.startsWith(QStringLiteral("There is no room in %1 for the backup: the snapshot of the data "
+                                                        "set's database that it packs needs %2 bytes there while the backup "
+                                                        "is made, but its disk has only ")
+                                             .arg(set)
+                                             .arg(databaseBytes)))
+        << result.detail.toStdString();
+    expectNothingLeft();
+    // Room for the snapshot, not for the archive beside it.
+    leave(databaseBytes + archiveBytes / 2);
+    result = makeBackup(set, set, QStringLiteral("ZRV"), drive, ops);
+    EXPECT_EQ(result.outcome, BackupOutcome::HardDiskFailed);
+    EXPECT_TRUE(result.detail.startsWith(QStringLiteral("There is no room in %1 for the backup: packed, the data set takes "
+                                                        "more than the ")
+                                             .arg(set)))
+        << result.detail.toStdString();
+    EXPECT_TRUE(result.detail.endsWith(QStringLiteral("bytes that were free there. Make room on that disk, or choose "
+                                                      "another folder for the backups, and make the backup again.")))
+        << result.detail.toStdString();
+    expectNothingLeft();
+    // Room for both, and a little for its journal: made, and it restores.
+    leave(databaseBytes + archiveBytes + (512 << 10));
+    result = makeBackup(set, set, QStringLiteral("ZRV"), drive, ops);
+    EXPECT_EQ(result.outcome, BackupOutcome::Success) << result.detail.toStdString();
+    QFile::remove(filler);
+    const QByteArray content = contentOf(database);
+    const RestoreResult restored = restoreBackup(generation, set);
+    EXPECT_EQ(restored.outcome, RestoreOutcome::Success) << restored.detail.toStdString();
+    EXPECT_EQ(contentOf(database), content);
+}
+
 class BackupRefusalTest : public okabacktest::DataSetFixture
 {
 };
