@@ -258,11 +258,16 @@ bool FolderLock::isLocked() const
     return m_lock != nullptr;
 }
 
+QString alreadyRunningText()
+{
+    return rt::inLanguage("A backup or restore of this data set is already running.",
+                          "'n Rugsteun of herstel van hierdie datastel loop reeds.");
+}
+
 QString heldText(const FolderLock &lock)
 {
     if (lock.unreadable().isEmpty())
-        return rt::inLanguage("A backup or restore of this data set is already running.",
-                              "'n Rugsteun of herstel van hierdie datastel loop reeds.");
+        return alreadyRunningText();
     return rt::inLanguage("The lock file %1, by which a backup or restore holds its folder, cannot be read (%2): one may "
                           "be running, perhaps of another user. Try again once it has ended; if none is running, "
                           "remove that file.",

@@ -183,8 +183,10 @@ Recovery holdDataSet(const QString &dataSetDir, std::unique_ptr<DataSetLock> *he
                      const std::function<void()> &pause);
 
 // Why `lock`, which could not be taken, keeps this backup or restore from running, in the user's
-// language: one is already running, or its lock file cannot be read (naming it).
+// language: one is already running (alreadyRunningText), or its lock file cannot be read (naming
+// it).
 QString heldText(const FolderLock &lock);
+QString alreadyRunningText();
 
 // Changes whenever a restore has put a backup into the data set (also one finished by
 // recoverInterrupted): a program that holds the set's data open compares it before and after.
