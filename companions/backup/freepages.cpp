@@ -40,18 +40,7 @@ void putBigEndian(unsigned char *p, quint32 value)
 
 bool readWhole(int fd, unsigned char *into, qint64 bytes, qint64 offset)
 {
-    for (qint64 done = 0; done < bytes;) {
-        const ssize_t n = ::pread(fd, into + done, size_t(bytes - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += n;
-    }
-    return true;
+    return rt::readWhole(fd, reinterpret_cast<char *>(into), bytes, offset);
 }
 
 // Makes `bytes` bytes at `offset` zeros: a hole where the file system makes one, else written.

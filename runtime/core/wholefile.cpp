@@ -444,6 +444,22 @@ bool writeWhole(int fd, const char *data, qint64 size, qint64 offset)
     return true;
 }
 
+bool readWhole(int fd, char *data, qint64 size, qint64 offset)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, data + done, size_t(size - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 int copyOpenFile(int in, int out, bool *readFailed)
 {
     if (readFailed)

@@ -73,6 +73,10 @@ ORVA_RUNTIME_EXPORT QString readRefusalReason(const WholeFileRead &read, qint64 
 // write that wrote nothing); `fd` then holds part of it.
 [[nodiscard]] ORVA_RUNTIME_EXPORT bool writeWhole(int fd, const char *data, qint64 size, qint64 offset = -1);
 
+// Reads all `size` bytes at `offset` of the open file `fd` into `data`, every read checked.
+// False with errno set when one failed (EIO for a file that ends before them).
+[[nodiscard]] ORVA_RUNTIME_EXPORT bool readWhole(int fd, char *data, qint64 size, qint64 offset);
+
 // Copies the rest of the open file `in` (from its offset) into the open file `out`, every read
 // and write checked. 0, or the errno of the read (`*readFailed` set) or the write that failed;
 // `out` then holds part of it.

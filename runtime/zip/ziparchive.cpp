@@ -105,21 +105,6 @@ bool isEncrypted(zip_t *z, zip_uint64_t index)
            && st.encryption_method != ZIP_EM_NONE;
 }
 
-// Reads `bytes` bytes at `offset` of the open file `fd` whole; false when they cannot be read.
-bool readAt(int fd, char *into, qint64 bytes, qint64 offset)
-{
-    qint64 got = 0;
-    while (got < bytes) {
-        const ssize_t n = ::pread(fd, into + got, size_t(bytes - got), off_t(offset + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += n;
-    }
-    return true;
-}
-
 // The little-endian number of `bytes` bytes at `p`.
 quint64 littleEndian(const uchar *p, int bytes)
 {
@@ -141,7 +126,7 @@ qint64 entriesCounted(int fd)
     // The end record (22 bytes) is followed by a comment of at most 65535 bytes.
     const qint64 tail = std::min<qint64>(st.st_size, 22 + 65535);
     QByteArray bytes(qsizetype(tail), '\0');
-    if (!readAt(fd, bytes.data(), tail, st.st_size - tail))
+    if (!readWhole(fd, bytes.data(), tail, st.st_size - tail))
         return -1;
     for (qsizetype at = tail - 22; at >= 0; --at) {
         const uchar *p = reinterpret_cast<const uchar *>(bytes.constData()) + at;
@@ -155,10 +140,10 @@ qint64 entriesCounted(int fd)
         const qint64 end = st.st_size - tail + at;
         uchar locator[20];
         uchar record[56];
-        if (end >= 20 && readAt(fd, reinterpret_cast<char *>(locator), 20, end - 20)
+        if (end >= 20 && readWhole(fd, reinterpret_cast<char *>(locator), 20, end - 20)
             && littleEndian(locator, 4) == 0x07064b50) {
             const quint64 offset = littleEndian(locator + 8, 8);
-            if (offset <= quint64(end) && readAt(fd, reinterpret_cast<char *>(record), 56, qint64(offset))
+            if (offset <= quint64(end) && readWhole(fd, reinterpret_cast<char *>(record), 56, qint64(offset))
                 && littleEndian(record, 4) == 0x06064b50) {
                 const quint64 most = std::max(littleEndian(record + 24, 8), littleEndian(record + 32, 8));
                 counted = most > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()

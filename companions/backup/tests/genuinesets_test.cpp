@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -32,6 +31,7 @@
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/tests/rawsql.h"
 #include "runtime/records/transaction.h"
 #include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/smallfilesystem.h"
@@ -315,32 +315,9 @@ TEST_F(GenuineSetTest, ASetWhoseRowsAnotherProgramDeletedIsBackedUpWithItsFreePa
     deleteDeliveryNote("DN2");
     writeSeason(3000);
     {
-        sqlite3 *db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(database()).constData(), &db), SQLITE_OK);
-        // The program's collation as another program would have it for keys of ASCII letters.
-        ASSERT_EQ(sqlite3_create_collation(db, "ORVA_NOCASE", SQLITE_UTF8, nullptr,
-                                           [](void *, int n1, const void *v1, int n2, const void *v2) {
-                                               auto *a = static_cast<const unsigned char *>(v1);
-                                               auto *b = static_cast<const unsigned char *>(v2);
-                                               while (n1 > 0 && a[n1 - 1] == ' ')
-                                                   --n1;
-                                               while (n2 > 0 && b[n2 - 1] == ' ')
-                                                   --n2;
-                                               for (int i = 0; i < n1 && i < n2; ++i) {
-                                                   const int x = std::tolower(a[i]);
-                                                   const int y = std::tolower(b[i]);
-                                                   if (x != y)
-                                                       return x < y ? -1 : 1;
-                                               }
-                                               return n1 - n2;
-                                           }),
-                  SQLITE_OK);
-        EXPECT_EQ(sqlite3_exec(db, "PRAGMA secure_delete = OFF; DELETE FROM MRDELND WHERE rowid % 10 <> 0; "
-                                   "DELETE FROM MRSADV WHERE rowid % 7 <> 0",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK)
-            << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        const rt::test::RawDatabase other(dataSet(), true);
+        rt::test::exec(other.db(), "PRAGMA secure_delete = OFF; DELETE FROM MRDELND WHERE rowid % 10 <> 0; "
+                                   "DELETE FROM MRSADV WHERE rowid % 7 <> 0");
     }
     const auto [leftFilled, leftTrunks] = freePagesHoldingDataOf(database(), m_dir.file(QStringLiteral("copy.vrx")));
     ASSERT_GT(leftFilled, 20);

@@ -16,6 +16,13 @@
 
 namespace okabacktest {
 
+// Appends `value` to `to` in `bytes` bytes, least significant first, as a zip's records hold it.
+inline void putLittleEndian(QByteArray *to, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        to->append(char((value >> (8 * i)) & 0xFF));
+}
+
 // An entry of writeZipWithZeros: `content`, `zeros` zero bytes, then `tail`.
 struct ZerosEntry
 {
@@ -37,10 +44,7 @@ inline bool writeZipWithZeros(const QString &path, const std::vector<ZerosEntry>
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    auto number = [](QByteArray *to, quint64 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            to->append(char((value >> (8 * i)) & 0xFF));
-    };
+    const auto number = putLittleEndian;
     constexpr qint64 Block = 1 << 20;
     QByteArray directory;
     for (const auto &[name, content, zeros, tail, cutFrom] : entries) {
@@ -135,10 +139,7 @@ inline bool countInZip64EndRecord(const QString &path, quint64 entries)
         return false;
     const QByteArray end = bytes.right(22);
     bytes.chop(22);
-    auto number = [](QByteArray *to, quint64 value, int size) {
-        for (int i = 0; i < size; ++i)
-            to->append(char((value >> (8 * i)) & 0xFF));
-    };
+    const auto number = putLittleEndian;
     auto field = [&end](int at, int size) {
         quint64 value = 0;
         for (int i = size - 1; i >= 0; --i)

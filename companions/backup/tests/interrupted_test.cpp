@@ -1,7 +1,6 @@
 // A restore or backup killed (SIGKILL) at its worst points, then the data set opened again the
 // way the backup program opens it: every file is wholly as it was before, or wholly as the backup
 // had it, and the user is told which.
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +27,7 @@
 #include "companions/backup/tests/datasetfixture.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/testsupport/integrity.h"
+#include "runtime/testsupport/ordinaryaccount.h"
 #include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/appframe.h"
@@ -383,8 +383,7 @@ TEST_F(InterruptedTest, ALockThatCannotBeReadHoldsTheSet)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            const uid_t nobody = 65534;
-            if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            if (!rt::test::leaveRoot())
                 ::_exit(9);
             c.make(lock);
             const QString held = QStringLiteral("The lock file %1, by which a backup or restore holds its folder, cannot be "

@@ -1,6 +1,5 @@
 #include "runtime/core/inifile.h"
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/printers.h"
 #include "runtime/testsupport/smallfilesystem.h"
+#include "runtime/testsupport/ordinaryaccount.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace {
@@ -259,8 +259,7 @@ TEST(IniFile, AFileThisAccountMayNotReadIsToldAsUnreadableNotMissing)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const uid_t nobody = 65534;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        if (!rt::test::leaveRoot())
             ::_exit(9);
         const QString why = rt::IniFile(path).unreadable();
         if (why.isEmpty())
