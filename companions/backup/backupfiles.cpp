@@ -427,15 +427,16 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
     const qint64 setFree = QStorageInfo(dataSetDir).bytesAvailable();
     if (setFree >= 0 && setFree < databaseBytes)
         return noRoomForSnapshot(setFree);
+    auto noSnapshot = [&](const QString &reason) {
+        *error = rt::inLanguage("A snapshot of the data set's database could not be made in %1 (%2).",
+                                "'n Afskrif van die datastel se databasis kon nie in %1 gemaak word nie (%2).")
+                     .arg(QDir::toNativeSeparators(dataSetDir), reason);
+        return false;
+    };
     QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-XXXXXX")));
     if (!staging.isValid())
         return outOfRoom(rt::systemReason(errno)) ? noRoomForSnapshot(std::max<qint64>(0, setFree))
-                                                  : failed(rt::inLanguage("A snapshot of the data set's database could "
-                                                                          "not be made in %1 (%2).",
-                                                                          "'n Afskrif van die datastel se databasis kon "
-                                                                          "nie in %1 gemaak word nie (%2).")
-                                                               .arg(QDir::toNativeSeparators(dataSetDir),
-                                                                    rt::systemReason(errno)));
+                                                  : noSnapshot(rt::systemReason(errno));
     const QString snapshot = staging.filePath(rt::dataSetDatabaseName());
     if (!rt::snapshotDatabase(database, snapshot, error)) {
         if (heldByAnother(*error))
@@ -448,17 +449,13 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
         else if (outOfRoom(*error))
             return noRoomForSnapshot(std::max<qint64>(0, setFree));
         else
-            *error = rt::inLanguage("A snapshot of the data set's database could not be made in %1 (%2).",
-                                    "'n Afskrif van die datastel se databasis kon nie in %1 gemaak word nie (%2).")
-                         .arg(QDir::toNativeSeparators(dataSetDir), reasonAbout(*error, snapshot));
+            return noSnapshot(reasonAbout(*error, snapshot));
         return false;
     }
     // Its free pages hold nothing, whatever wrote the set: the backup holds what its restore
     // counts as the set's, and no more.
     if (QString why; !clearFreePages(snapshot, &why))
-        return failed(rt::inLanguage("A snapshot of the data set's database could not be made in %1 (%2).",
-                                     "'n Afskrif van die datastel se databasis kon nie in %1 gemaak word nie (%2).")
-                          .arg(QDir::toNativeSeparators(dataSetDir), reasonAbout(why, snapshot)));
+        return noSnapshot(reasonAbout(why, snapshot));
     entries.insert(entries.begin(), {rt::dataSetDatabaseName(), snapshot, std::nullopt});
     const QString archiveFolder = QFileInfo(archivePath).absolutePath();
     const qint64 archiveFree = QStorageInfo(archiveFolder).bytesAvailable();

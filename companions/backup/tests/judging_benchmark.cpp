@@ -8,7 +8,11 @@
 // three; 3,000,000 rows of layouts; the pages read backwards behind 1 GiB of zero pages; 300 views
 // of about 1 MB; a schema row repeated 200,000 times; schema pages of 64 KiB a thousand deep whose
 // every cell names the next page; 2 GB of zero pages said to be in use; nearly 1 GiB of pages said
-// to be free that hold data; 200,000 entries. Run one case per process under /usr/bin/time -v, e.g.
+// to be free that hold data; 200,000 entries, counted so by the classic end record or by the
+// zip64 one alone; the database packed by bzip2. Beside them: the cost per GiB of zeros its header
+// counts free before what the judging reads (1 and 2 GiB), and a whole restore of a database
+// followed by 1 GiB of pages counted free that hold data, which the unpacking stops. Run one case
+// per process under /usr/bin/time -v, e.g.
 // --benchmark_filter=Judge/Looping; the counter peak_MiB is the peak resident memory of the judging
 // alone (the process's high-water mark is reset before it, when it was rss_before_MiB).
 #include <benchmark/benchmark.h>
