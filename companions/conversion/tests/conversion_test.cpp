@@ -655,6 +655,10 @@ TEST_F(ProgramRunTest, ASetWhoseSettingsFileCannotBeReadIsNeitherConvertedNorRep
         {"a pipe", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
         {"a link to a device", [](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }},
         {"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        {"a link to a name that is not there",
+         [](const QString &path) { ASSERT_TRUE(QFile::link(QFileInfo(path).dir().filePath(QStringLiteral("share/Bramb.Ini")), path)); }},
+        {"a link through a file",
+         [](const QString &path) { ASSERT_TRUE(QFile::link(QFileInfo(path).dir().filePath(QStringLiteral("orva.vrx/Bramb.Ini")), path)); }},
         {"over the limit", [](const QString &path) { writeFile(path, "[Specs]\nVersion=5.0a\n" + QByteArray(1 << 20, ';')); }},
     };
     const std::vector<std::pair<double, qint32>> untouched = {{0.0, 0}, {0.0, 0}, {0.0, 0}, {0.0, 0}};
