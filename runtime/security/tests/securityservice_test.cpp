@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "runtime/security/actionlist.h"
 #include "runtime/security/passwordhash.h"
+#include "runtime/testsupport/ordinaryaccount.h"
 #include "securityfixture.h"
 
 namespace {
@@ -494,8 +494,7 @@ TEST_F(SecurityServiceTest, LoginFailsClosedOnAReadOnlyDatabaseFile)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const uid_t nobody = 65534;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        if (!rt::test::leaveRoot())
             ::_exit(9);
         if (QFile probe(databasePath()); probe.open(QIODevice::ReadWrite))
             ::_exit(8);
