@@ -214,7 +214,7 @@ TEST_F(ReconWindows, AReconciliationLeftByItsThreadLetsItsLinesGoAndKeepsItsNumb
 }
 
 // Reconciliation 1 links line 1. Its Delete asks; while the question is up another station links
-// line 2 to it too. Yes deletes nothing and says why: both lines stay linked. Asked again, with both
+// line 2 to it too. Yes deletes nothing and says why, naming the lines: both lines stay linked. Asked again, with both
 // read, it goes and both are free.
 TEST_F(ReconWindows, TheListsDeleteLeavesALineLinkedWhileItWasAsked)
 {
@@ -237,9 +237,11 @@ TEST_F(ReconWindows, TheListsDeleteLeavesALineLinkedWhileItWasAsked)
     ASSERT_TRUE(waitFor([&] { return boxes.count() == 2; }));
     ASSERT_TRUE(drain(m_window));
     EXPECT_TRUE(linked);
-    EXPECT_TRUE(boxes.shown().last().contains(
-        QStringLiteral("were changed at another window or station since they were read. Nothing was deleted")))
-        << boxes.shown().last().toStdString();
+    // Said whole in the user's words, naming the lines that hold it, never as a transaction's error.
+    EXPECT_EQ(boxes.shown().last(),
+              QStringLiteral("Warning!: The records that go with this record (lines of delivery note D1) were changed at "
+                             "another window or station since they were read. Nothing was deleted: look at the record "
+                             "again and try again."));
     EXPECT_EQ(prodtest::all<MrReconRecord>(FileId::MrRecon).size(), 1u);
     EXPECT_EQ(links(), (std::vector<qint32>{1, 1}));
 
