@@ -2062,3 +2062,62 @@ TEST_F(WindowTest, AWindowWiderThanTheFrameOpensWithItsTopLeftInReach)
     EXPECT_TRUE(small.ended);
     EXPECT_TRUE(wide.ended);
 }
+
+// A form opened from a list the user maximized in the frame opens at its own size in front of it,
+// its buttons in the frame's view, and the list stays maximized behind it; a form larger than the
+// frame is never stretched past the frame's edge either.
+TEST_F(WindowTest, AFormOpenedFromAMaximizedListOpensAtItsOwnSizeWithItsButtonsInView)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.addMenu(QStringLiteral("&File"));
+    frame.show();
+    frame.widget()->resize(1000, 700);
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    ASSERT_TRUE(pumpUntil([&] { return area->viewport()->width() > 900 && area->viewport()->height() > 500; }));
+    Running list;
+    QPointer<QMdiSubWindow> formSub;
+    bool formOpen = false;
+    run(list, QStringLiteral("Delivery Notes"), [&](Window &w) {
+        const int insert = w.add({.type = ControlType::Button, .text = QStringLiteral("&Insert")});
+        w.on(Event::Accepted, insert, [&] {
+            LoggingWindow form(QStringLiteral("QuickWindow"), QStringLiteral("Edit Delivery Notes"), QSize(300, 150));
+            rt::ControlDecl prompt{.type = ControlType::Prompt, .text = QStringLiteral("&Code:")};
+            prompt.at = QRect(6, 6, 40, 10);
+            form.add(prompt);
+            rt::ControlDecl code{.type = ControlType::Entry, .picture = QStringLiteral("@s20")};
+            code.at = QRect(50, 4, 80, 12);
+            form.add(code);
+            rt::ControlDecl okButton{.type = ControlType::Button, .text = QStringLiteral("OK")};
+            okButton.at = QRect(244, 130, 50, 14);
+            const int ok = form.add(okButton);
+            form.on(Event::Accepted, ok, [&form] { form.close(rt::response::Completed); });
+            ASSERT_TRUE(form.init());
+            formSub = qobject_cast<QMdiSubWindow *>(form.widget()->parentWidget());
+            formOpen = true;
+            form.ask();
+            formOpen = false;
+        });
+    });
+    auto *listSub = qobject_cast<QMdiSubWindow *>(list.window->widget()->parentWidget());
+    ASSERT_TRUE(listSub);
+    listSub->showMaximized();
+    ASSERT_TRUE(pumpUntil([&] { return listSub->isMaximized(); }));
+    list.window->post(Event::Accepted, 1);
+    ASSERT_TRUE(pumpUntil([&] { return formOpen && formSub; }));
+    rt::test::pump(100);
+    EXPECT_FALSE(formSub->isMaximized());
+    EXPECT_TRUE(listSub->isMaximized());
+    const QRect view(QPoint(0, 0), area->viewport()->size());
+    EXPECT_TRUE(view.contains(formSub->geometry())) << formSub->x() << "," << formSub->y() << " "
+                                                      << formSub->width() << "x" << formSub->height();
+    // At its own size: what the form was declared to be, not the frame's.
+    EXPECT_LT(formSub->width(), view.width() * 3 / 4);
+    auto *ok = formSub->widget()->findChild<QPushButton *>();
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(view.contains(QRect(ok->mapTo(area->viewport(), QPoint(0, 0)), ok->size())));
+    ok->click();
+    ASSERT_TRUE(pumpUntil([&] { return !formOpen; }));
+    EXPECT_TRUE(listSub->isMaximized());
+    list.window->close(rt::response::Completed);
+    ASSERT_TRUE(pumpUntil([&] { return list.ended; }));
+}
