@@ -1,0 +1,55 @@
+// What a user does at the desktop, for the window tests: clicks and keys sent as a user's are.
+// On a real X server they go through the server (its XTEST extension, as xdotool sends them), so
+// the window manager does its part: activation, focus and stacking follow from the click, and a
+// key goes to the window that has the keys. A test that stands for the user never activates,
+// raises or focuses a window itself. Offscreen, where there is no window manager, the same clicks
+// and keys are handed to the widget clicked and to the window with the keys, as Qt's platform does.
+#pragma once
+
+#include <initializer_list>
+#include <memory>
+
+#include <QKeyCombination>
+#include <QPoint>
+#include <QString>
+
+class QWidget;
+
+namespace rt::test::desktop {
+
+// Whether clicks and keys go through a real X server (the xcb platform with XTEST).
+bool real();
+
+// A click of `button` at `at` in `widget` (its middle when `at` is left out), made where the
+// widget is on the screen: on a real X server whatever window is on top there takes it.
+void click(QWidget *widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
+void doubleClick(QWidget *widget, QPoint at = QPoint(-1, -1));
+
+// Keys pressed and released in order, each with its modifiers held, the program running its events
+// for `msBetween` between two keys (0: all in one burst, as keys typed ahead of a busy program).
+void keys(std::initializer_list<QKeyCombination> keys, int msBetween = 0);
+void key(QKeyCombination key);
+inline void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { key(QKeyCombination(modifiers, k)); }
+
+// Text typed as a user types it, a character at a time (capitals with Shift).
+void type(const QString &text, int msBetween = 0);
+
+// Another program's window: its own client of the X server (offscreen, a window of this process).
+// `toFront()` clicks into it as the user would, and waits until it has the keys.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const QString &title);
+    ~OtherProgram();
+    OtherProgram(const OtherProgram &) = delete;
+    OtherProgram &operator=(const OtherProgram &) = delete;
+
+    bool toFront();
+    bool hasKeys() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace rt::test::desktop
