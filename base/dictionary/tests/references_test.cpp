@@ -27,6 +27,7 @@
 #include "runtime/records/references.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
+#include "runtime/testsupport/integrity.h"
 
 using dicttest::setText;
 
@@ -466,13 +467,15 @@ TEST_F(ReferencesTest, ARecordTheTransactionDeletedIsNotFoundAgainInIt)
 }
 
 // What a transaction found on file is kept for that transaction of that connection only. A grade
-// of a crop is written in a transaction, the crop deleted after it, and every file closed, so that
-// the connection goes; the next transaction, on a connection made in its place (wherever it lies
-// in memory, the old one's place too), is refused a grade of that crop every time.
+// of a crop is written in a transaction and every file closed, so that the connection goes;
+// another station deletes the crop; the next transaction, on a connection made in its place
+// (wherever it lies in memory, the old one's place too), is refused a grade of that crop every
+// time.
 TEST_F(ReferencesTest, WhatAClosedConnectionFoundIsNotTakenAsFoundOnTheNextOne)
 {
     rt::FileManager &grades = ACCESS_MrGrade();
     rt::FileManager &crops = ACCESS_MrCrop();
+    const QString database = m_dataSet.path() + QStringLiteral("/") + rt::dataSetDatabaseName();
     // A grade of `crop`, added in a transaction of its own.
     auto grade = [&](const QByteArray &code, quint32 crop) {
         EXPECT_TRUE(crops.useFile());
@@ -492,11 +495,11 @@ TEST_F(ReferencesTest, WhatAClosedConnectionFoundIsNotTakenAsFoundOnTheNextOne)
         grades.file().close();
         crops.file().close();
         ASSERT_TRUE(grade(code + "A", crop));
-        CROP().CropNumber = crop;
-        ASSERT_TRUE(crops.file().get(CROP_CROPNUMBERKEY));
-        ASSERT_TRUE(crops.file().remove());
         grades.file().close();
         crops.file().close();
+        // Another station deletes the crop: nothing this thread's connections do tells them so.
+        const QByteArray deleteCrop = "DELETE FROM MRCROP WHERE CropNumber = " + QByteArray::number(crop);
+        ASSERT_EQ(rt::test::runAsAnotherStation(database, deleteCrop.constData()), QString());
         EXPECT_FALSE(grade(code + "B", crop));
         EXPECT_EQ(grades.file().errorCode(), rt::fileerror::ReferenceGone);
         grades.file().close();
