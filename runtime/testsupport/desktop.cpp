@@ -2,9 +2,13 @@
 // window manager sees them as it sees a user's), or handed to Qt's windows offscreen.
 #include "runtime/testsupport/desktop.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -141,9 +145,76 @@ void clickAt(Display *d, QPoint global, Qt::MouseButton button, int times)
 }
 
 
-// Offscreen: the key handed to the window with the keys, as the platform hands a key over.
-void handOver(QKeyCombination combination)
+// Offscreen there is no window manager: the part of one that the clicks and keys rest on is played
+// here, once a test uses them. A window clicked is given the keys before the click comes (as a
+// window manager that focuses a window when it is clicked does), and when the window with the keys
+// goes, the window used last before it that is still shown takes them.
+class OffscreenManager : public QObject
 {
+public:
+    OffscreenManager() : QObject(qApp)
+    {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &OffscreenManager::used);
+        used(QGuiApplication::focusWindow());
+    }
+
+    void giveKeysOnClick(QWidget *widget)
+    {
+        QWindow *window = widget->window()->windowHandle();
+        if (!window || QGuiApplication::focusWindow() == window || QApplication::activePopupWidget())
+            return;
+        window->requestActivate();
+        if (!until([&] { return QGuiApplication::focusWindow() == window; }))
+            ADD_FAILURE() << "the window clicked never had the keys";
+    }
+
+private:
+    static bool takesKeys(const QWindow *w)
+    {
+        return w && w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip;
+    }
+
+    void used(QWindow *window)
+    {
+        if (!window)
+            return;
+        m_used.erase(std::remove(m_used.begin(), m_used.end(), window), m_used.end());
+        m_used.insert(m_used.begin(), window);
+        if (!window->property("orvaTestWatched").toBool()) {
+            window->setProperty("orvaTestWatched", true);
+            connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+                if (!visible)
+                    QMetaObject::invokeMethod(this, [this] { gone(); }, Qt::QueuedConnection);
+            });
+        }
+    }
+
+    void gone()
+    {
+        if (takesKeys(QGuiApplication::focusWindow()))
+            return;
+        for (const QPointer<QWindow> &w : m_used)
+            if (takesKeys(w)) {
+                w->requestActivate();
+                return;
+            }
+    }
+
+    std::vector<QPointer<QWindow>> m_used;   // the windows that had the keys, the last first
+};
+
+OffscreenManager &offscreen()
+{
+    static QPointer<OffscreenManager> manager;
+    if (!manager)
+        manager = new OffscreenManager;
+    return *manager;
+}
+
+// Offscreen: a key handed to the window with the keys, as the platform hands a key over.
+void handOver(Qt::Key k, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    offscreen();
     QWindow *window = QGuiApplication::focusWindow();
     if (!window && QApplication::activeWindow())
         window = QApplication::activeWindow()->windowHandle();
@@ -151,12 +222,25 @@ void handOver(QKeyCombination combination)
         ADD_FAILURE() << "no window has the keys";
         return;
     }
-    const Qt::Key k = combination.key();
-    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
-    const QString text(QChar::fromLatin1(QTest::keyToAscii(k)));
     if (!qt_sendShortcutOverrideEvent(window, 0, k, modifiers, text))
         qt_handleKeyEvent(window, QEvent::KeyPress, k, modifiers, text);
     qt_handleKeyEvent(window, QEvent::KeyRelease, k, modifiers, text);
+}
+
+// Where the widget is on the screen once the window manager has placed its window: it is shown
+// (exposed) there before a click can land on it.
+bool placed(QWidget *widget)
+{
+    if (!widget || !widget->isVisible()) {
+        ADD_FAILURE() << "no shown widget to click";
+        return false;
+    }
+    QWidget *top = widget->window();
+    if (!QTest::qWaitForWindowExposed(top, HangMs)) {
+        ADD_FAILURE() << "the window " << top->windowTitle().toStdString() << " was never shown";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -168,21 +252,27 @@ bool real()
 
 void click(QWidget *widget, QPoint at, Qt::MouseButton button)
 {
+    if (!placed(widget))
+        return;
     at = pointIn(widget, at);
     if (Display *d = server()) {
         clickAt(d, widget->mapToGlobal(at), button, 1);
         return;
     }
+    offscreen().giveKeysOnClick(widget);
     QTest::mouseClick(widget, button, Qt::NoModifier, at);
 }
 
 void doubleClick(QWidget *widget, QPoint at)
 {
+    if (!placed(widget))
+        return;
     at = pointIn(widget, at);
     if (Display *d = server()) {
         clickAt(d, widget->mapToGlobal(at), Qt::LeftButton, 2);
         return;
     }
+    offscreen().giveKeysOnClick(widget);
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
 }
 
@@ -199,7 +289,8 @@ void key(QKeyCombination combination)
             strike(d, sym, modifiers);
         return;
     }
-    handOver(combination);
+    const Qt::Key k = combination.key();
+    handOver(k, combination.keyboardModifiers(), QString(QChar::fromLatin1(QTest::keyToAscii(k))));
 }
 
 void keys(std::initializer_list<QKeyCombination> combinations, int msBetween)
@@ -229,17 +320,7 @@ void type(const QString &text, int msBetween)
             strike(d, static_cast<KeySym>(u), Qt::NoModifier);
             continue;
         }
-        const bool capital = c.isUpper();
-        const Qt::Key k = static_cast<Qt::Key>(c.toUpper().unicode());
-        QWindow *window = QGuiApplication::focusWindow();
-        if (!window) {
-            ADD_FAILURE() << "no window has the keys";
-            return;
-        }
-        const Qt::KeyboardModifiers modifiers = capital ? Qt::ShiftModifier : Qt::NoModifier;
-        if (!qt_sendShortcutOverrideEvent(window, 0, k, modifiers, QString(c)))
-            qt_handleKeyEvent(window, QEvent::KeyPress, k, modifiers, QString(c));
-        qt_handleKeyEvent(window, QEvent::KeyRelease, k, modifiers, QString(c));
+        handOver(static_cast<Qt::Key>(c.toUpper().unicode()), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
     }
 }
 
@@ -265,7 +346,9 @@ OtherProgram::OtherProgram(const QString &title) : d(std::make_unique<Impl>())
         }
         Display *x = d->display;
         const int screen = DefaultScreen(x);
-        d->window = XCreateSimpleWindow(x, RootWindow(x, screen), 40, 40, 300, 200, 1, BlackPixel(x, screen),
+        // In the screen's far corner, away from the program's windows the test clicks.
+        d->window = XCreateSimpleWindow(x, RootWindow(x, screen), DisplayWidth(x, screen) - 340,
+                                        DisplayHeight(x, screen) - 240, 300, 200, 1, BlackPixel(x, screen),
                                         WhitePixel(x, screen));
         const QByteArray name = title.toUtf8();
         XStoreName(x, d->window, name.constData());
@@ -279,6 +362,7 @@ OtherProgram::OtherProgram(const QString &title) : d(std::make_unique<Impl>())
         XSync(x, False);
         return;
     }
+    offscreen();
     d->widget = std::make_unique<QWidget>();
     d->widget->setWindowTitle(title);
     d->widget->resize(300, 200);
@@ -297,6 +381,8 @@ OtherProgram::~OtherProgram()
 bool OtherProgram::hasKeys() const
 {
     if (d->display) {
+        if (!d->window)
+            return false;
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(d->display, &focus, &revert);
@@ -322,9 +408,33 @@ bool OtherProgram::toFront()
         clickAt(server(), QPoint(gx, gy), Qt::LeftButton, 1);
         return until([&] { return hasKeys(); });
     }
-    // Offscreen there is no window manager to bring it forward.
-    d->widget->activateWindow();
-    return until([&] { return d->widget->isActiveWindow(); });
+    if (!placed(d->widget.get()))
+        return false;
+    offscreen().giveKeysOnClick(d->widget.get());
+    return hasKeys();
+}
+
+bool OtherProgram::close()
+{
+    if (d->display) {
+        if (d->window)
+            XDestroyWindow(d->display, d->window);
+        d->window = 0;
+        XSync(d->display, False);
+        // Until the window manager has given the keys to a window of this program, and the program
+        // has been told.
+        return until([&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d->display, &focus, &revert);
+            const QWindowList windows = QGuiApplication::topLevelWindows();
+            return std::any_of(windows.begin(), windows.end(), [focus](QWindow *w) {
+                return w->handle() && w->winId() == focus && QGuiApplication::focusWindow() == w;
+            });
+        });
+    }
+    d->widget.reset();
+    return until([] { return QGuiApplication::focusWindow() != nullptr; });
 }
 
 } // namespace rt::test::desktop

@@ -21,7 +21,9 @@ namespace rt::test::desktop {
 bool real();
 
 // A click of `button` at `at` in `widget` (its middle when `at` is left out), made where the
-// widget is on the screen: on a real X server whatever window is on top there takes it.
+// widget is on the screen once its window is shown there: on a real X server whatever window is
+// on top there takes it, and the window manager gives the keys to the window clicked. Offscreen,
+// the window clicked is given the keys before the click comes, as a window manager does.
 void click(QWidget *widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint at = QPoint(-1, -1));
 
@@ -45,6 +47,10 @@ public:
     OtherProgram &operator=(const OtherProgram &) = delete;
 
     bool toFront();
+    // The other program closes its window (the user ended it from the keyboard): the window
+    // manager gives the keys to a window of its choice, the one used last (offscreen, the window
+    // that had the keys before `toFront()`). True once it is gone.
+    bool close();
     bool hasKeys() const;
 
 private:

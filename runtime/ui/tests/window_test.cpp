@@ -42,6 +42,7 @@
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/updateform.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/windowhelpers.h"
 
 using rt::ControlType;
@@ -1542,14 +1543,6 @@ void runAskingList(AskingList &a, const QString &caption)
     });
 }
 
-QMdiSubWindow *subWindowOf(rt::AppFrame &frame, const Running &r)
-{
-    for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
-        if (sub->widget() == r.window->widget())
-            return sub;
-    return nullptr;
-}
-
 std::vector<QMessageBox *> boxesTitled(const QString &title)
 {
     std::vector<QMessageBox *> boxes;
@@ -1559,74 +1552,79 @@ std::vector<QMessageBox *> boxesTitled(const QString &title)
     return boxes;
 }
 
-// Where the window system sends the keys typed now: the window that has them.
-QWindow *typedInto()
-{
-    QWidget *active = QApplication::activeWindow();
-    return active ? active->windowHandle() : nullptr;
-}
-
 } // namespace
 
-// A question of one window is answered only by keys typed to it. The farms' question is up; the
-// user clicks a note in the notes list of another thread (the window manager gives the frame the
-// keys, then the click comes): the keys stay with the notes list, so Delete asks the notes'
-// question and Alt+J answers that one, not the farms'. Nor does the farms' box take the keys back
-// when the user comes back to the frame by the keyboard; clicked, it has them again.
+// A question of one window is answered only by keys typed to it, and a click gives the window
+// clicked the keys whichever thread's box is up. Farms and notes side by side, each on a thread of
+// its own: the farms' question is up when the user, having read it, clicks a note in the notes
+// list: Delete asks the notes' question and Alt+J answers that one; the farm stays. A click on the
+// farms list brings its box back with the keys (a few rounds of it). The other program the user
+// worked in closing, the notes list has the keys again; the farms' own letter answers its box.
 TEST_F(WindowTest, AQuestionIsAnsweredOnlyByKeysTypedToItAndTheWindowTheUserChoseKeepsThem)
 {
+    namespace desktop = rt::test::desktop;
     rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.widget()->resize(1100, 750);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     AskingList farms, notes;
     runAskingList(farms, QStringLiteral("Plase"));
     runAskingList(notes, QStringLiteral("Afleweringsbriewe"));
-    auto *area = frame.widget()->findChild<QMdiArea *>();
-    QMdiSubWindow *farmsSub = subWindowOf(frame, farms.r), *notesSub = subWindowOf(frame, notes.r);
-    ASSERT_TRUE(farmsSub && notesSub);
-    area->setActiveSubWindow(farmsSub);
-    farms.r.window->controlWidget(farms.list)->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return farms.r.window->controlWidget(farms.list)->hasFocus(); }));
-
-    typeInBurst(frame.widget()->windowHandle(), Qt::Key_Delete);
-    QMessageBox *farmsBox = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return boxesTitled(QStringLiteral("Bevestig Skrap!")).size() == 1; }));
-    farmsBox = boxesTitled(QStringLiteral("Bevestig Skrap!")).front();
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == farmsBox; }));
-
-    QApplication::setActiveWindow(frame.widget());
+    frame.tile();
+    auto *farmsList = qobject_cast<QTreeWidget *>(farms.r.window->controlWidget(farms.list));
     auto *notesList = qobject_cast<QTreeWidget *>(notes.r.window->controlWidget(notes.list));
-    QTest::mouseClick(notesList->viewport(), Qt::LeftButton, {}, notesList->visualItemRect(notesList->topLevelItem(1)).center());
-    ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == notesSub; }));
-    (void)pumpUntil([] { return false; }, 300);   // the frame's coming to the front settles
-    ASSERT_EQ(QApplication::activeWindow(), frame.widget()) << "the farms' box took the keys back";
-    typeInBurst(typedInto(), Qt::Key_Delete);
-    ASSERT_TRUE(pumpUntil([&] { return boxesTitled(QStringLiteral("Bevestig Skrap!")).size() == 2; }));
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() && QApplication::activeWindow() != farmsBox
-                                       && qobject_cast<QMessageBox *>(QApplication::activeWindow()); }));
-    typeInBurst(typedInto(), Qt::Key_J, Qt::AltModifier);
-    ASSERT_TRUE(pumpUntil([&] { return notes.deleted == 1; }));
-    EXPECT_EQ(farms.deleted, 0);
-    EXPECT_TRUE(farmsBox->isVisible());
+    const auto clickRow = [](QTreeWidget *list, int row) {
+        desktop::click(list->viewport(), list->visualItemRect(list->topLevelItem(row - 1)).center());
+        return pumpUntil([&] { return list->currentItem() == list->topLevelItem(row - 1); });
+    };
+    const auto asking = [] { return qobject_cast<QMessageBox *>(QApplication::activeWindow()); };
+    ASSERT_TRUE(clickRow(farmsList, 2));
+    ASSERT_TRUE(pumpUntil([&] { return farmsList->hasFocus(); }));
+    desktop::key(Qt::Key_Delete);
+    ASSERT_TRUE(pumpUntil([&] { return boxesTitled(QStringLiteral("Bevestig Skrap!")).size() == 1; }));
+    const QPointer<QMessageBox> farmsBox = boxesTitled(QStringLiteral("Bevestig Skrap!")).front();
+    ASSERT_TRUE(pumpUntil([&] { return asking() == farmsBox; }));
 
-    // Away in another program and back by the keyboard: the frame keeps the keys.
-    QWidget other;
-    ASSERT_TRUE(anotherProgramInFront(other, QStringLiteral("Ander program")));
-    (void)pumpUntil([] { return false; }, 600);   // no click of this program is still recent
-    frame.widget()->activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() != &other; }));
-    (void)pumpUntil([] { return false; }, 300);
-    EXPECT_EQ(QApplication::activeWindow(), frame.widget());
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        // The user reads the question, chooses a note and moves to the keyboard; asked, answers.
+        (void)pumpUntil([] { return false; }, 600);
+        ASSERT_TRUE(clickRow(notesList, 2 - round % 2));
+        (void)pumpUntil([] { return false; }, 300);
+        desktop::key(Qt::Key_Delete);
+        ASSERT_TRUE(pumpUntil([&] { return boxesTitled(QStringLiteral("Bevestig Skrap!")).size() == 2 || asking() == farmsBox; }));
+        ASSERT_TRUE(pumpUntil([&] { return asking() != nullptr; }));
+        desktop::key(Qt::Key_J, Qt::AltModifier);
+        ASSERT_TRUE(pumpUntil([&] { return farms.deleted + notes.deleted == round; }));
+        ASSERT_EQ(farms.deleted, 0) << "the farms' box took the keys typed into the notes list";
+        ASSERT_TRUE(farmsBox && farmsBox->isVisible());
+        ASSERT_TRUE(pumpUntil([&] { return notesList->hasFocus(); }));
+        if (round == 4)
+            break;
+        // A click on the farms list (disabled behind its box) brings its box back with the keys.
+        desktop::click(farmsList->viewport(), farmsList->visualItemRect(farmsList->topLevelItem(0)).center());
+        ASSERT_TRUE(pumpUntil([&] { return asking() == farmsBox; }));
+    }
+
+    // Back from another program without a click (it closed): the notes list keeps the keys.
+    {
+        desktop::OtherProgram other(QStringLiteral("Ander program"));
+        ASSERT_TRUE(other.toFront());
+        ASSERT_TRUE(other.close());
+    }
+    ASSERT_TRUE(pumpUntil([&] { return notesList->hasFocus(); }));
+    const QTreeWidgetItem *before = notesList->currentItem();
+    desktop::key(before == notesList->topLevelItem(0) ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_TRUE(pumpUntil([&] { return notesList->currentItem() != before; }));
     EXPECT_EQ(farms.deleted, 0);
 
-    // A click on the farms list brings its box back with the keys: its own letter answers it.
-    QTest::mouseClick(farms.r.window->controlWidget(farms.list), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == farmsBox; }));
-    typeInBurst(typedInto(), Qt::Key_N, Qt::AltModifier);
-    ASSERT_TRUE(pumpUntil([&] { return !farmsBox->isVisible(); }));
+    // Clicked, the farms list brings its box back with the keys: its own letter answers it.
+    desktop::click(farmsList->viewport(), farmsList->visualItemRect(farmsList->topLevelItem(0)).center());
+    ASSERT_TRUE(pumpUntil([&] { return asking() == farmsBox; }));
+    desktop::key(Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return !farmsBox || !farmsBox->isVisible(); }));
     rt::test::pump();
     EXPECT_EQ(farms.deleted, 0);
-    EXPECT_EQ(notes.deleted, 1);
+    EXPECT_EQ(notes.deleted, 4);
     farms.r.window->post(Event::CloseWindow);
     notes.r.window->post(Event::CloseWindow);
     ASSERT_TRUE(pumpUntil([&] { return farms.r.ended && notes.r.ended; }));
