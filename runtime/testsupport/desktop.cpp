@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -20,6 +21,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #undef KeyPress     // Xlib's event numbers, not Qt's event types
@@ -133,15 +135,68 @@ void strike(Display *d, KeySym sym, Qt::KeyboardModifiers modifiers)
     XSync(d, False);
 }
 
-void clickAt(Display *d, QPoint global, Qt::MouseButton button, int times)
+// Counts the mouse buttons let go over this program's windows, as the X server tells them, before
+// Qt hands them on (a window a dialog blocks sees none of them): the core event, or the input
+// extension's that Qt asks for instead, which comes once for the master pointer and once more for
+// the device under it: only the master's counts.
+class ButtonsLetGo : public QAbstractNativeEventFilter
+{
+public:
+    ButtonsLetGo(int inputOpcode, int masterPointer) : m_inputOpcode(inputOpcode), m_masterPointer(masterPointer) {}
+    int count = 0;
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        // An event's first byte is its type (the top bit marks one sent by a client); an
+        // extension's event names the extension next, its own type at byte 8 and the input
+        // extension's its device at byte 10.
+        const auto *bytes = static_cast<const unsigned char *>(message);
+        const int kind = bytes[0] & 0x7f;
+        if (kind == ButtonRelease)
+            ++count;
+        else if (kind == GenericEvent && bytes[1] == m_inputOpcode && (bytes[8] | bytes[9] << 8) == XI_ButtonRelease
+                 && (bytes[10] | bytes[11] << 8) == m_masterPointer)
+            ++count;
+        return false;
+    }
+
+private:
+    int m_inputOpcode;
+    int m_masterPointer;
+};
+
+ButtonsLetGo &buttonsLetGo(Display *d)
+{
+    static ButtonsLetGo *const filter = [d] {
+        int opcode = -1, event = 0, error = 0, master = -1, major = 2, minor = 0;
+        if (!XQueryExtension(d, "XInputExtension", &opcode, &event, &error))
+            opcode = -1;
+        else if (XIQueryVersion(d, &major, &minor) != Success || !XIGetClientPointer(d, None, &master))
+            ADD_FAILURE() << "the X server names no pointer";
+        auto *f = new ButtonsLetGo(opcode, master);
+        QCoreApplication::instance()->installNativeEventFilter(f);
+        return f;
+    }();
+    return *filter;
+}
+
+// A click (`times` of them) at `global` on the screen. Into a window of this program (`ours`), it
+// returns once the program has it: a window manager that holds the click until it has given the
+// window the keys would otherwise let keys typed next overtake it.
+void clickAt(Display *d, QPoint global, Qt::MouseButton button, int times, bool ours = true)
 {
     const unsigned number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+    const int before = buttonsLetGo(d).count;
     XTestFakeMotionEvent(d, -1, global.x(), global.y(), CurrentTime);
     for (int i = 0; i < times; ++i) {
         XTestFakeButtonEvent(d, number, True, CurrentTime);
         XTestFakeButtonEvent(d, number, False, CurrentTime);
     }
     XSync(d, False);
+    if (ours && !until([&] { return buttonsLetGo(d).count >= before + times; }))
+        ADD_FAILURE() << "the click never reached the program";
 }
 
 
@@ -163,9 +218,27 @@ public:
         QWindow *window = widget->window()->windowHandle();
         if (!window || QGuiApplication::focusWindow() == window || QApplication::activePopupWidget())
             return;
+        // It has the keys once the program has been told, even if it gives them on at once.
+        m_told = false;
+        m_awaited = window;
         window->requestActivate();
-        if (!until([&] { return QGuiApplication::focusWindow() == window; }))
+        if (!until([&] { return m_told; }))
             ADD_FAILURE() << "the window clicked never had the keys";
+        m_awaited = nullptr;
+    }
+
+    // The window a key typed now goes to: the one with the keys; with none (the one that had them
+    // went), the one the keys go back to, as a window manager gives them.
+    QWindow *windowWithKeys()
+    {
+        if (takesKeys(QGuiApplication::focusWindow()))
+            return QGuiApplication::focusWindow();
+        for (const QPointer<QWindow> &w : m_used)
+            if (takesKeys(w)) {
+                w->requestActivate();
+                return w;
+            }
+        return nullptr;
     }
 
 private:
@@ -178,6 +251,8 @@ private:
     {
         if (!window)
             return;
+        if (window == m_awaited)
+            m_told = true;
         m_used.erase(std::remove(m_used.begin(), m_used.end(), window), m_used.end());
         m_used.insert(m_used.begin(), window);
         if (!window->property("orvaTestWatched").toBool()) {
@@ -201,6 +276,8 @@ private:
     }
 
     std::vector<QPointer<QWindow>> m_used;   // the windows that had the keys, the last first
+    QPointer<QWindow> m_awaited;               // a window clicked, until the program is told it has the keys
+    bool m_told = false;
 };
 
 OffscreenManager &offscreen()
@@ -214,17 +291,20 @@ OffscreenManager &offscreen()
 // Offscreen: a key handed to the window with the keys, as the platform hands a key over.
 void handOver(Qt::Key k, Qt::KeyboardModifiers modifiers, const QString &text)
 {
-    offscreen();
-    QWindow *window = QGuiApplication::focusWindow();
-    if (!window && QApplication::activeWindow())
-        window = QApplication::activeWindow()->windowHandle();
+    QWindow *window = offscreen().windowWithKeys();
     if (!window) {
         ADD_FAILURE() << "no window has the keys";
         return;
     }
-    if (!qt_sendShortcutOverrideEvent(window, 0, k, modifiers, text))
-        qt_handleKeyEvent(window, QEvent::KeyPress, k, modifiers, text);
-    qt_handleKeyEvent(window, QEvent::KeyRelease, k, modifiers, text);
+    // A modifier key holds its modifier once pressed, as the X server tells it: Alt alone is
+    // pressed without Alt and let go with it.
+    const Qt::KeyboardModifiers own = k == Qt::Key_Alt ? Qt::AltModifier
+        : k == Qt::Key_Control                         ? Qt::ControlModifier
+        : k == Qt::Key_Shift                           ? Qt::ShiftModifier
+                                                       : Qt::NoModifier;
+    if (!qt_sendShortcutOverrideEvent(window, 0, k, modifiers & ~own, text))
+        qt_handleKeyEvent(window, QEvent::KeyPress, k, modifiers & ~own, text);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, k, modifiers | own, text);
 }
 
 // Where the widget is on the screen once the window manager has placed its window: it is shown
@@ -261,6 +341,25 @@ void click(QWidget *widget, QPoint at, Qt::MouseButton button)
     }
     offscreen().giveKeysOnClick(widget);
     QTest::mouseClick(widget, button, Qt::NoModifier, at);
+}
+
+void clickTitleBar(QWidget *window)
+{
+    if (!placed(window))
+        return;
+    window = window->window();
+    if (Display *d = server()) {
+        // The window manager's title bar stands above the window's own area, in its frame.
+        const QRect frame = window->frameGeometry();
+        const QRect inside = window->geometry();
+        if (inside.top() - frame.top() < 4) {
+            ADD_FAILURE() << "the window " << window->windowTitle().toStdString() << " has no title bar";
+            return;
+        }
+        clickAt(d, QPoint(frame.center().x(), (frame.top() + inside.top()) / 2), Qt::LeftButton, 1, false);
+        return;
+    }
+    offscreen().giveKeysOnClick(window);
 }
 
 void doubleClick(QWidget *widget, QPoint at)
@@ -405,8 +504,9 @@ bool OtherProgram::toFront()
         Window child = 0;
         int gx = 0, gy = 0;
         XTranslateCoordinates(x, d->window, DefaultRootWindow(x), 150, 100, &gx, &gy, &child);
-        clickAt(server(), QPoint(gx, gy), Qt::LeftButton, 1);
-        return until([&] { return hasKeys(); });
+        clickAt(server(), QPoint(gx, gy), Qt::LeftButton, 1, false);
+        // Until it has the keys, and the program has been told it has lost them.
+        return until([&] { return hasKeys() && QGuiApplication::focusWindow() == nullptr; });
     }
     if (!placed(d->widget.get()))
         return false;

@@ -26,6 +26,9 @@ bool real();
 // the window clicked is given the keys before the click comes, as a window manager does.
 void click(QWidget *widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint at = QPoint(-1, -1));
+// A click on the window manager's title bar of `window`'s top-level window: the window manager
+// gives it the keys, and the program sees no click.
+void clickTitleBar(QWidget *window);
 
 // Keys pressed and released in order, each with its modifiers held, the program running its events
 // for `msBetween` between two keys (0: all in one burst, as keys typed ahead of a busy program).
@@ -37,7 +40,8 @@ inline void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { k
 void type(const QString &text, int msBetween = 0);
 
 // Another program's window: its own client of the X server (offscreen, a window of this process).
-// `toFront()` clicks into it as the user would, and waits until it has the keys.
+// `toFront()` clicks into it as the user would, and waits until it has the keys (and, on a real X
+// server, until this program has been told that it lost them).
 class OtherProgram
 {
 public:

@@ -300,8 +300,8 @@ void bringBack(QWidget *dialog)
 }
 
 // The user clicked `watched`. The window clicked is the one the user chose: its thread's box comes
-// back over it; with none, that window has the keys, whichever thread's box is up. The boxes of
-// other threads are left standing for it.
+// back over it; with none, that window keeps the keys the window manager gave the frame for the
+// click, whichever thread's box is up. The boxes of other threads are left standing for it.
 void chooseClickedWindow(QObject *watched)
 {
     Window::Private *clicked = openWindowAt(watched);
@@ -309,14 +309,10 @@ void chooseClickedWindow(QObject *watched)
         return;
     detail::chooseThreadWindows(clicked->thread);
     QMdiArea *area = detail::frameArea();
-    auto *sub = qobject_cast<QMdiSubWindow *>(clicked->frameChild.data());
-    const bool inFrame = area && sub && sub->mdiArea() == area;
-    if (inFrame)
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(clicked->frameChild.data()); sub && area && sub->mdiArea() == area)
         detail::setFrontWindow(sub);
     if (QWidget *dialog = detail::threadDialog(clicked->thread))
         bringBack(dialog);
-    else if (inFrame && QApplication::activeWindow() != area->window())
-        area->window()->activateWindow();
 }
 
 // The box that had the keys when the frame came to the front with no click of the user's (the
