@@ -173,7 +173,16 @@ ButtonsLetGo &buttonsLetGo(Display *d)
         int opcode = -1, event = 0, error = 0, master = -1, major = 2, minor = 0;
         if (!XQueryExtension(d, "XInputExtension", &opcode, &event, &error))
             opcode = -1;
-        else if (XIQueryVersion(d, &major, &minor) != Success || !XIGetClientPointer(d, None, &master))
+        else if (XIQueryVersion(d, &major, &minor) == Success) {
+            int n = 0;
+            if (XIDeviceInfo *devices = XIQueryDevice(d, XIAllMasterDevices, &n)) {
+                for (int i = 0; i < n && master < 0; ++i)
+                    if (devices[i].use == XIMasterPointer)
+                        master = devices[i].deviceid;
+                XIFreeDeviceInfo(devices);
+            }
+        }
+        if (opcode >= 0 && master < 0)
             ADD_FAILURE() << "the X server names no pointer";
         auto *f = new ButtonsLetGo(opcode, master);
         QCoreApplication::instance()->installNativeEventFilter(f);
