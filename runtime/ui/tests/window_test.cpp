@@ -1550,8 +1550,9 @@ std::vector<QMessageBox *> boxesTitled(const QString &title)
 // clicked the keys whichever thread's box is up. Farms and notes side by side, each on a thread of
 // its own: the farms' question is up when the user, having read it, clicks a note in the notes
 // list: Delete asks the notes' question and Alt+J answers that one; the farm stays. A click on the
-// farms list brings its box back with the keys (a few rounds of it). The other program the user
-// worked in closing, the notes list has the keys again; the farms' own letter answers its box.
+// farms list brings its box back with the keys (a few rounds of it); an Alt letter typed into the
+// notes list answers neither box. The other program the user worked in closing, the notes list
+// has the keys again; the farms' own letter answers its box.
 TEST_F(WindowTest, AQuestionIsAnsweredOnlyByKeysTypedToItAndTheWindowTheUserChoseKeepsThem)
 {
     namespace desktop = rt::test::desktop;
@@ -1581,6 +1582,16 @@ TEST_F(WindowTest, AQuestionIsAnsweredOnlyByKeysTypedToItAndTheWindowTheUserChos
         // The user reads the question, chooses a note and moves to the keyboard; asked, answers.
         (void)pumpUntil([] { return false; }, 600);
         ASSERT_TRUE(clickRow(notesList, 2 - round % 2));
+        if (round == 1) {
+            // A stray Alt letter typed into the notes list is not the farms' box's to answer: the
+            // notes list has the keys typed after it.
+            desktop::keys({Qt::AltModifier | Qt::Key_J, Qt::Key_Down});
+            ASSERT_TRUE(pumpUntil([&] { return notesList->currentItem() == notesList->topLevelItem(1) || farms.deleted; }));
+            ASSERT_EQ(farms.deleted, 0) << "a letter typed into the notes list answered the farms' box";
+            ASSERT_TRUE(farmsBox && farmsBox->isVisible());
+            desktop::key(Qt::Key_Up);
+            ASSERT_TRUE(pumpUntil([&] { return notesList->currentItem() == notesList->topLevelItem(0); }));
+        }
         (void)pumpUntil([] { return false; }, 300);
         desktop::key(Qt::Key_Delete);
         ASSERT_TRUE(pumpUntil([&] { return boxesTitled(QStringLiteral("Bevestig Skrap!")).size() == 2 || asking() == farmsBox; }));
