@@ -62,11 +62,12 @@ int waitForDialog(QDialog *dialog)
     const int thread = ProcedureThreads::currentThread();
     bool done = false;
     int result = QDialog::Rejected;
-    QObject::connect(dialog, &QDialog::finished, dialog, [&done, &result, thread](int r) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [&done, &result, thread, dialog](int r) {
         done = true;
         result = r;
         // What the user types on from here is for the window the dialog returns to.
         detail::holdTypedKeys(thread);
+        detail::giveKeysBackFrom(dialog);
         ProcedureThreads::wake(thread);
     });
     detail::showThreadDialog(dialog);
@@ -232,6 +233,17 @@ void detail::showThreadDialog(QWidget *dialog)
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+}
+
+void detail::giveKeysBackFrom(QWidget *dialog)
+{
+    // The keys go back to the window the box stood over as it goes, whether or not the window
+    // manager gives them: some give them to no window once the window that had them is gone.
+    QWindow *box = dialog->windowHandle();
+    QWindow *owner = box ? box->transientParent() : nullptr;
+    const QWindow *focus = QGuiApplication::focusWindow();
+    if (owner && owner->isVisible() && (!focus || focus == box))
+        owner->requestActivate();
 }
 
 void detail::endThreadDialog(QWidget *dialog)

@@ -214,6 +214,8 @@ void runMeanwhile();
 // (transient) and is raised again when anything of its thread is clicked, until it finishes.
 void showThreadDialog(QWidget *dialog);
 void endThreadDialog(QWidget *dialog);
+// Asks the keys back for the window `dialog` stood over, as it goes, where no other window has them.
+void giveKeysBackFrom(QWidget *dialog);
 // The dialog that thread `thread` waits on now, or nullptr.
 QWidget *threadDialog(int thread);
 // The dialog shown last that any thread waits on now, or nullptr.
