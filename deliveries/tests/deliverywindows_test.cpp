@@ -1664,10 +1664,12 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
 
 // The agent typed into a new note is checked again as the note is saved: station B deletes it
 // (no note names it yet) and, in one case, adds an agent that takes its number. A's OK saves
-// nothing and names the agent, in the user's language; the form keeps its entries, and Cancel
-// leaves no note.
+// nothing and names the agent, in the user's language; the form keeps its other entries and
+// shows the agent's code emptied, so that the next OK opens the agents' list rather than saying
+// the same again, and Cancel leaves no note.
 TEST_F(DeliveryWindows, ANoteIsNotSavedForAnAgentAnotherStationDeletedOrReplacedMeanwhile)
 {
+    logIn({{"DeliveryNotes", "1111111111"}, {"Agents", "11111"}});
     rt::Window *notes = openNotes();
     ASSERT_TRUE(notes);
     struct Case { const char *agent; bool replaced; int language; const char *told; };
@@ -1715,7 +1717,15 @@ TEST_F(DeliveryWindows, ANoteIsNotSavedForAnAgentAnotherStationDeletedOrReplaced
         EXPECT_TRUE(m_boxes.shown().last().endsWith(QString::fromUtf8(c.told))) << m_boxes.shown().last().toStdString();
         EXPECT_TRUE(storedNotes().empty()) << "saved for agent " << rt::test::packed(storedNotes()[0].AgentNumber);
         ASSERT_EQ(rt::Window::openWindows().back(), form);
-        EXPECT_EQ(form->displayText(note::Agent).trimmed(), c.agent);
+        EXPECT_EQ(form->displayText(note::Agent).trimmed(), "");
+        EXPECT_EQ(form->displayText(note::Market).trimmed(), "JHB");
+        const int opened = m_opened, boxes = m_boxes.count();
+        form->post(rt::Event::Accepted, note::Ok);
+        ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != form && m_last->isOpen(); }));
+        EXPECT_EQ(m_boxes.count(), boxes);
+        m_last->post(rt::Event::Accepted, m_last->number("?Close"));
+        ASSERT_TRUE(back(form));
+        EXPECT_TRUE(storedNotes().empty());
         form->post(rt::Event::Accepted, note::Cancel);
         ASSERT_TRUE(back(notes));
         EXPECT_TRUE(storedNotes().empty());
