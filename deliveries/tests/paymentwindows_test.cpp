@@ -1548,18 +1548,6 @@ void pressOk(rt::Window *form, int ok, int amount, Press press)
     }
 }
 
-// Replaces what the entry holds by the user's keys: a click into it, Ctrl+A, Delete, the text.
-void typeOver(QWidget *entry, const QString &text)
-{
-    desktop::click(entry);
-    ASSERT_TRUE(rt::test::pumpUntil([&] { return entry->hasFocus(); }));
-    desktop::key(Qt::Key_A, Qt::ControlModifier);
-    desktop::key(Qt::Key_Delete);
-    desktop::type(text);
-    auto *edit = qobject_cast<QLineEdit *>(entry);
-    ASSERT_TRUE(rt::test::pumpUntil([&] { return edit->text() == text; }));
-}
-
 struct CodeOkCase
 {
     const char *name;
@@ -1577,6 +1565,22 @@ std::string caseName(const ::testing::TestParamInfo<CodeOkCase> &info)
 class PaymentLineCodeOk : public PaymentWindows, public ::testing::WithParamInterface<CodeOkCase>
 {
 protected:
+    // Replaces what the entry of `form` holds by the user's keys: a click into it, End and
+    // Backspace over what it holds, and once the form has done what the click set off, the text.
+    static void typeOver(rt::Window *form, int control, const QString &text)
+    {
+        QWidget *const entry = form->controlWidget(control);
+        auto *edit = qobject_cast<QLineEdit *>(entry);
+        desktop::click(entry);
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return entry->hasFocus(); }));
+        ASSERT_TRUE(drain(form));
+        desktop::key(Qt::Key_End);
+        for (qsizetype i = edit->text().size(); i > 0; --i)
+            desktop::key(Qt::Key_Backspace);
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return edit->text().isEmpty(); })) << edit->text().toStdString();
+        desktop::type(text);
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return edit->text() == text; })) << edit->text().toStdString();
+    }
     // The code left by Tab: the accounts' list opens, and is closed without a choice.
     void tabAndCloseTheList(rt::Window *form)
     {
@@ -1587,9 +1591,11 @@ protected:
         ASSERT_TRUE(back(form));
         settle();
     }
-    // OK pressed: the list opens, once, and is closed without a choice; the form stays open.
+    // OK pressed, once the form is in front again: the list opens, once, and is closed without a
+    // choice; the form stays open.
     void okOpensTheListOnce(rt::Window *form, int ok, int amount, Press press)
     {
+        ASSERT_TRUE(waitFor([&] { return form->widget()->isActiveWindow(); }));
         const int opened = m_opened;
         pressOk(form, ok, amount, press);
         ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != form && m_last->isOpen(); }));
@@ -1622,7 +1628,7 @@ TEST_P(PaymentLineCodeOk, OpensTheListOnceAndSavesNothing)
     if (!c.stored)
         enter(form, line::Note, QStringLiteral("D1"));
     const double paid = double(storedNote("D1").TotalPaid);
-    ASSERT_NO_FATAL_FAILURE(typeOver(form->controlWidget(line::AccountCode), QStringLiteral("ZZ")));
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, line::AccountCode, QStringLiteral("ZZ")));
     if (c.tabFirst)
         ASSERT_NO_FATAL_FAILURE(tabAndCloseTheList(form));
     ASSERT_NO_FATAL_FAILURE(okOpensTheListOnce(form, line::Ok, line::Amount, c.press));
@@ -1663,7 +1669,7 @@ TEST_P(CostCodeOk, OpensTheListOnceAndSavesNothing)
     });
     ASSERT_TRUE(form);
     const qint64 costs = records(ACCESS_MrPayC());
-    ASSERT_NO_FATAL_FAILURE(typeOver(form->controlWidget(cost::AccountCode), QStringLiteral("ZZ")));
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, cost::AccountCode, QStringLiteral("ZZ")));
     if (c.tabFirst)
         ASSERT_NO_FATAL_FAILURE(tabAndCloseTheList(form));
     ASSERT_NO_FATAL_FAILURE(okOpensTheListOnce(form, cost::Ok, cost::Amount, c.press));
@@ -1696,13 +1702,13 @@ TEST_P(TypedVatPart, IsSavedAsTyped)
     rt::Window *form = costForm(RequestInsert, [] { (void)addLevy(); });
     ASSERT_TRUE(form);
     QWidget *const amount = form->controlWidget(cost::Amount);
-    ASSERT_NO_FATAL_FAILURE(typeOver(form->controlWidget(cost::AccountCode), QStringLiteral("LEVY")));
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, cost::AccountCode, QStringLiteral("LEVY")));
     desktop::key(Qt::Key_Tab);
     ASSERT_TRUE(waitFor([&] { return amount->hasFocus(); }));
     ASSERT_TRUE(drain(form));
     desktop::type(QStringLiteral("10"));
     ASSERT_TRUE(waitFor([&] { return qobject_cast<QLineEdit *>(amount)->text() == "10"; }));
-    ASSERT_NO_FATAL_FAILURE(typeOver(form->controlWidget(cost::Part), QStringLiteral("1.50")));
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, cost::Part, QStringLiteral("1.50")));
     if (c.press == Press::EnterInAmount)
         desktop::key(Qt::Key_Return);   // in the VAT part, where OK is the default button
     else
