@@ -832,8 +832,8 @@ void salesDetail(const QString &from, const QString &to)
         ok = ok && endedCleanly(notes) && writer.flush();
     }
     if (!ok)
-        rt::message(rt::ThreadContext::current().errorText(), QStringLiteral("Delivery Notes Detail Report"),
-                    rt::MessageIcon::Hand);
+        rt::message(rt::ThreadContext::current().errorText(),
+                    rt::inLanguage("Delivery Notes Detail Report", "Afleweringsbriewe Detailverslag"), rt::MessageIcon::Hand);
     else if (ACCESS_MrW50().file().records() > 0)
         PRINTSALESDETAIL(from.leftJustified(10, QLatin1Char(' '), true), to.leftJustified(10, QLatin1Char(' '), true));
     (void)FCCLEARWORK();

@@ -260,6 +260,14 @@ bool UseDataSet()
         if (rt::AppFrame *frame = rt::AppFrame::instance(); frame && told)
             frame->setStatusText(1, QString());
     }
+    // A lock that cannot be read may be another account's backup or restore at work: nothing of
+    // the set is read meanwhile.
+    if (!recovery.heldUnreadably.isEmpty()) {
+        rt::message(inLanguage("%1|The data set %2 was not opened.", "%1|Die datastel %2 is nie oopgemaak nie.")
+                        .arg(rt::messageLiteral(recovery.heldUnreadably), rt::messageLiteral(dir)),
+                    inLanguage("Restore", "Herstel"), rt::MessageIcon::Exclamation);
+        return false;
+    }
     // A set that has neither data nor a stored version is new; looked at before anything of the
     // set is opened or written.
     const bool fresh = !hasDataSetVersion(dir) && !QFileInfo::exists(QDir(dir).filePath(rt::dataSetDatabaseName()));

@@ -13,6 +13,7 @@
 #include "base/dictionary/globals.h"
 #include "masterdata/masterform.h"
 #include "masterdata/masterwindows.h"
+#include "masterdata/transportercaption.h"
 #include "runtime/core/language.h"
 #include "runtime/records/filedecl.h"
 #include "runtime/records/filemanager.h"
@@ -22,8 +23,6 @@
 #include "runtime/ui/window.h"
 
 namespace zrv04 {
-
-QString transporterInCaption();   // transportercosts.cpp
 
 namespace {
 

@@ -7,14 +7,13 @@
 #include "base/dictionary/farmfiles.h"
 #include "masterdata/masterbrowse.h"
 #include "masterdata/masterwindows.h"
+#include "masterdata/transportercaption.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/ui/browse.h"
 #include "runtime/ui/window.h"
 
 namespace zrv04 {
 
-// "(<code>) <name>" of the transporter in MrTrans's buffer, as tariff captions show it (the
-// blanks that fill the stored fields left off).
 QString transporterInCaption()
 {
     auto text = [](const char *field, int size) {

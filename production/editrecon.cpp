@@ -171,6 +171,7 @@ public:
         }
         const int request = GLOBALREQUEST();
         GLOBALREQUEST() = 0;
+        showName();   // the tick list names the transporter in MrTrans's buffer
         ::RECONCILEDELIVERIES();
         GLOBALREQUEST() = request;
         GLOBALRESPONSE() = 0;

@@ -13,6 +13,7 @@
 #include "base/dictionary/workfile.h"
 #include "lookups/lookupprocedures.h"
 #include "masterdata/masterbrowse.h"
+#include "masterdata/transportercaption.h"
 #include "production/joinedtexts.h"
 #include "production/productionwindows.h"
 #include "production/reconciliation.h"
@@ -111,6 +112,8 @@ public:
 private:
     void setup(rt::Window &window, rt::Browse &browse) override
     {
+        // After the translation: the translated caption, then the transporter whose lines these are.
+        window.addAfterOpenHook([](rt::Window &w) { w.setCaption(w.caption() + QLatin1Char(' ') + zrv04::transporterInCaption()); });
         browse.setIcons({QStringLiteral(":/zrv1a/smalltik.png")});
         browse.setCellStyle([](const rt::BrowseRow &row, int column, rt::CellLook *look) {
             if (column == TickColumn && row.record.size() >= int(sizeof(MrW50Record)))

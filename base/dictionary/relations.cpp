@@ -370,6 +370,56 @@ const RecordNoun kNouns[] = {
     {F::MrRecon, "reconciliation", "rekonsiliasie"},
 };
 
+// How the user knows the records of each file that hold a record of another file (a child of a
+// relation with a rule), as a refused delete names them: the first one found, "%1" its `field`.
+struct Holders
+{
+    FileId file;
+    const char *english;
+    const char *afrikaans;
+    const char *field = nullptr;
+};
+
+const Holders kHolders[] = {
+    {F::MrLand, "land %1", "land %1", "Land:LandCode"},
+    {F::MrCropV, "variety %1", "variëteit %1", "CropV:VarietyCode"},
+    {F::MrGrade, "grade %1", "graad %1", "Grade:GradeCode"},
+    {F::MrPack, "packaging %1", "verpakking %1", "Pack:PackCode"},
+    {F::MrCount, "count %1", "telling %1", "Cnt:CountCode"},
+    {F::MrPackItem, "packaging items", "verpakkingsitems"},
+    {F::MrHist, "the history of season %1", "die geskiedenis van seisoen %1", "Hist:SeasonCode"},
+    {F::MrLndAct, "actions on land %1", "aksies op land %1", "Lac:LandCode"},
+    {F::MrActDt, "action detail %1", "aksiebesonderheid %1", "ActD:ActionCode"},
+    {F::MrAgnDel, "delivery address %1", "afleweringsadres %1", "AgnDel:ToWhom"},
+    {F::MrMDed, "market deductions", "markaftrekkings"},
+    {F::MrAccs, "account %1", "rekening %1", "Accs:AccCode"},
+    {F::MrTranCo, "transport tariffs", "vervoertariewe"},
+    {F::MrTransT, "transport cost rows", "vervoerkosterye"},
+    {F::MrAvePr, "average prices", "gemiddelde pryse"},
+    {F::MrATrgt, "agent targets", "agentteikens"},
+    {F::MrAEval, "evaluations", "evaluerings"},
+    {F::MrItem, "stock item %1", "voorraaditem %1", "Item:Description"},
+    {F::MrItSum, "stock item summaries", "voorraaditemopsommings"},
+    {F::MrPurcH, "purchase %1", "aankoop %1", "PurcH:PurchaseNumber"},
+    {F::MrPurcD, "lines of purchase %1", "reëls van aankoop %1", "PurcD:PurchaseNumber"},
+    {F::MrSPay, "supplier payments", "verskafferbetalings"},
+    {F::MrPalD, "pallet type details", "palettipebesonderhede"},
+    {F::MrPalT, "pallet movements", "paletbewegings"},
+    {F::MrPallet, "pallet %1", "palet %1", "Pall:PalletNumber"},
+    {F::MrPallC, "mixed pallet %1", "gemengde palet %1", "PalC:PalletNumber"},
+    {F::MrDelNH, "delivery note %1", "afleweringsbrief %1", "DelnH:DNNumber"},
+    {F::MrDelND, "lines of delivery note %1", "reëls van afleweringsbrief %1", "DelND:DNNumber"},
+    {F::MrSAdv, "sales advices of delivery note %1", "verkoopsadvies van afleweringsbrief %1", "SAdv:DNNumber"},
+    {F::MrPayH, "payment %1", "betaling %1", "PayH:PayAutoNumber"},
+    {F::MrPayD, "lines of payment %1", "reëls van betaling %1", "PayD:PayAutoNumber"},
+    {F::MrPayC, "costs of payment %1", "koste van betaling %1", "PayC:PayAutoNumber"},
+    {F::MrDNNote, "notes of delivery notes", "notas van afleweringsbriewe"},
+    {F::MrMemo, "memorised word %1", "memoriseerwoord %1", "Memo:MemoWord"},
+    {F::MrRecon, "reconciliation %1", "afstemming %1", "Recon:ReconNumber"},
+    {F::MrW50, "work rows", "werkrye"},
+    {F::QzA91, "imported sales lines", "ingevoerde verkoopslyne"},
+};
+
 // The field that shows a record of `decl` to its user: a code of a unique key, else any text of
 // one; empty when its number is all that names it.
 QString codeFieldOf(const rt::FileDecl &decl)
@@ -528,6 +578,9 @@ void detail::declareReferences()
         for (const RecordNoun &n : kNouns)
             rt::nameRecords(fileDecl(n.file), QString::fromUtf8(n.english), QString::fromUtf8(n.afrikaans),
                             n.code ? QString::fromLatin1(n.code) : codeFieldOf(fileDecl(n.file)));
+        for (const Holders &h : kHolders)
+            rt::nameHolders(fileDecl(h.file), QString::fromUtf8(h.english), QString::fromUtf8(h.afrikaans),
+                            h.field ? QString::fromLatin1(h.field) : QString());
         // addReference also leaves out those to or from a file outside the data set's own
         // database and the thread's work file.
         for (const RelationDecl &r : kRelations) {

@@ -9,6 +9,7 @@
 #include "base/dictionary/workfile.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/language.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
@@ -121,6 +122,14 @@ void reportTransactionError(const QString &reason)
         rt::ErrorArgs args;
         args.message = rt::ThreadContext::current().errorText();
         (void)handler.report(rt::ErrorId::ReferenceGone, args);
+        return;
+    }
+    // A write refused because another window or station changed what it rests on meanwhile (a
+    // delete that found the records going with it changed) is no fault of the transaction: the
+    // words of the case are said whole, as a warning.
+    if (rt::ThreadContext::current().errorCode() == rt::fileerror::ChangedByOther) {
+        rt::beep();
+        (void)rt::message(reason, rt::inLanguage("Warning!", "Waarskuwing!"), rt::MessageIcon::Exclamation);
         return;
     }
     const bool af = inAfrikaans();

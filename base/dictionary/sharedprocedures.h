@@ -34,8 +34,10 @@ ORVA_ZRV01_EXPORT QString programDirectory();
 
 // Beeps and shows "Transaction Error - <reason>" with an OK button, titled "Transaction Error",
 // in the user's language; when the thread's last error is a lock another station held past the
-// wait, standard message 17 instead ("Another window or user is saving. Try again."). Call it after the transaction has ended, so that no transaction stays
-// open while the box waits.
+// wait, standard message 17 instead ("Another window or user is saving. Try again."); when
+// another window or station changed what the write rests on (fileerror::ChangedByOther), the
+// reason whole under "Warning!". Call it after the transaction has ended, so that no transaction
+// stays open while the box waits.
 ORVA_ZRV01_EXPORT void reportTransactionError(const QString &reason);
 
 // The help contents page of the language SETCONTROLFILES chose: "help/en/index.html" or

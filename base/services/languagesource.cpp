@@ -83,6 +83,7 @@ const QList<Thing> &things()
         {wordPattern("\\bsales data\\b"), wordPattern("verkoopsdata"), "verkoopsdata"},
         {exact("^&?P&?ack( \\.:| #)?$"), exact("^Ver&?p(akking)?( \\.:| #)?$"), "Verp"},
         {exact("^Accounts$"), exact("^Markrekeninge$"), "Markrekeninge"},
+        {exact("^Browsing Records$"), exact("^Blaai deur rekords$"), "Blaai deur rekords"},
     };
     return list;
 }

@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <limits>
 #include <memory>
+#include <vector>
+
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -20,9 +23,11 @@
 #include "companions/backup/backupsteps.h"
 #include "companions/backup/restoreschema.h"
 #include "companions/conversion/layoutversions.h"
+#include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/language.h"
 #include "runtime/core/systemreason.h"
+#include "runtime/core/wholefile.h"
 #include "runtime/records/connection.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filedecl.h"
@@ -61,11 +66,36 @@ quint32 pageSizeOf(const QByteArray &header)
     return size == 1 ? 65536 : size;
 }
 
-QString holdsNoDataSet(const QString &archivePath, const QString &problem)
+// `problem`, a clause about the record database, as a sentence about the archive `archivePath`;
+// or, with `ownSet`, about the user's own data set in that folder, of which the archive is the
+// backup being made: the user knows the set, not the archive, and it is the program's own.
+QString holdsNoDataSet(const QString &archivePath, const QString &problem, const QString &ownSet = QString())
 {
+    if (!ownSet.isEmpty())
+        return rt::inLanguage("The data set %1 cannot be backed up as it is: %2 (in its %3), so a restore would refuse "
+                              "its backup.",
+                              "Die datastel %1 kan nie gerugsteun word soos dit is nie: %2 (in sy %3), dus sou 'n "
+                              "herstel sy rugsteun weier.")
+            .arg(QDir::toNativeSeparators(ownSet), problem, rt::dataSetDatabaseName());
     return rt::inLanguage("%1 holds no data set of this program: %2 (in its %3).",
                           "%1 bevat geen datastel van hierdie program nie: %2 (in sy %3).")
         .arg(archivePath, problem, rt::dataSetDatabaseName());
+}
+
+// What the judging says of a database whose reading was stopped at a bound.
+QString readTooMuch()
+{
+    return rt::inLanguage("judging it reads more than %1 bytes, more than any data set of this program needs",
+                          "om dit te beoordeel word meer as %1 grepe gelees, meer as wat enige datastel van hierdie "
+                          "program nodig het")
+        .arg(rt::zip::EntryReadBudget);
+}
+
+QString tooFilled(qint64 bound)
+{
+    return rt::inLanguage("its pages hold more data than the %1 bytes that its header counts in use",
+                          "sy bladsye bevat meer data as die %1 grepe wat sy kop as in gebruik tel")
+        .arg(bound);
 }
 
 // A clause of the archive's own ("X: orva.vrx: its packed data is damaged") as a sentence.
@@ -153,13 +183,13 @@ QString entriesProblem(const QString &archivePath, const QList<rt::zip::EntryInf
     QHash<QString, QString> seen;
     for (const rt::zip::EntryInfo &e : entries) {
         if (!e.name.contains(QLatin1Char('/'))) {
-            if (const QString first = seen.value(nameKey(e.name)); !first.isNull())
+            if (const QString first = seen.value(rt::fileNameKey(e.name)); !first.isNull())
                 return rt::inLanguage("%1 holds \"%2\" twice (also as \"%3\"), which no backup of this program does.",
                                       "%1 bevat \"%2\" twee keer (ook as \"%3\"), wat geen rugsteun van hierdie program "
                                       "doen nie.")
                     .arg(archivePath, shown(first), shown(e.name));
-            seen.insert(nameKey(e.name), e.name);
-            if (sameName(e.name, rt::dataSetDatabaseName()))
+            seen.insert(rt::fileNameKey(e.name), e.name);
+            if (rt::sameFileName(e.name, rt::dataSetDatabaseName()))
                 continue;
         }
         if (e.name.contains(QLatin1Char('/')) || !isDataSetSettingsFile(e.name))
@@ -224,7 +254,7 @@ QString newerBackup(const QString &archivePath, const QString &version)
         .arg(archivePath, version, FCVERSION());
 }
 
-QString archiveProblem(rt::zip::ArchiveReader &archive, ArchiveFacts *facts)
+QString archiveProblem(rt::zip::ArchiveReader &archive, ArchiveFacts *facts, const QString &ownSet)
 {
     *facts = ArchiveFacts();
     const QString archivePath = archive.path();
@@ -232,7 +262,7 @@ QString archiveProblem(rt::zip::ArchiveReader &archive, ArchiveFacts *facts)
     if (!archive.list(&facts->entries, &error))
         return sentence(error);
     for (qsizetype i = 0; i < facts->entries.size() && facts->database < 0; ++i)
-        if (sameName(facts->entries.at(i).name, rt::dataSetDatabaseName()))
+        if (rt::sameFileName(facts->entries.at(i).name, rt::dataSetDatabaseName()))
             facts->database = i;
     if (facts->database < 0)
         return rt::inLanguage("%1 holds no data set (no %2 in it).", "%1 bevat geen datastel nie (geen %2 daarin nie).")
@@ -243,19 +273,29 @@ QString archiveProblem(rt::zip::ArchiveReader &archive, ArchiveFacts *facts)
     if (!archive.readEntryStart(database.name, 100, &facts->header, &error))
         return sentence(error);
     if (const QString problem = headerProblem(facts->header, database.size, database.packedSize); !problem.isEmpty())
-        return holdsNoDataSet(archivePath, problem);
+        return holdsNoDataSet(archivePath, problem, ownSet);
     facts->pageSize = pageSizeOf(facts->header);
     facts->filledBound = filledBoundOf(facts->header);
     // A backup of a newer version may hold what this one does not know: it is left unrestored.
     QByteArray settings;
     for (const rt::zip::EntryInfo &e : std::as_const(facts->entries))
-        if (sameName(e.name, u"Bramb.Ini") && !archive.readEntry(e.name, maxSettingsBytes(), &settings, &error))
+        if (rt::sameFileName(e.name, u"Bramb.Ini") && !archive.readEntry(e.name, maxSettingsBytes(), &settings, &error))
             return sentence(error);
     facts->version = versionIn(rt::IniFile::findIn(settings, u"SPECS", u"Version"));
     if (!orvaconv::isVersion(facts->version))
-        return noVersionBackup(archivePath, facts->version);
+        return ownSet.isEmpty() ? noVersionBackup(archivePath, facts->version)
+                                : rt::inLanguage("The data set %1 names the version \"%2\" in its settings, which is no "
+                                                 "version of Orva, so a restore would refuse its backup.",
+                                                 "Die datastel %1 noem die weergawe \"%2\" in sy instellings, wat geen "
+                                                 "weergawe van Orva is nie, dus sou 'n herstel sy rugsteun weier.")
+                                      .arg(QDir::toNativeSeparators(ownSet), orvaconv::versionShown(facts->version));
     if (orvaconv::compareVersions(facts->version, FCVERSION()) > 0)
-        return newerBackup(archivePath, facts->version);
+        return ownSet.isEmpty() ? newerBackup(archivePath, facts->version)
+                                : rt::inLanguage("The data set %1 is of Orva version %2, which is newer than this program "
+                                                 "(version %3): back it up with Orva %2 or later.",
+                                                 "Die datastel %1 is van Orva weergawe %2, wat nuwer as hierdie program "
+                                                 "(weergawe %3) is: rugsteun dit met Orva %2 of later.")
+                                      .arg(QDir::toNativeSeparators(ownSet), facts->version, FCVERSION());
     return QString();
 }
 
@@ -280,17 +320,9 @@ QString archiveDatabaseProblem(rt::zip::ArchiveReader &archive, const ArchiveFac
     case rt::zip::EntryFailure::None:
         return problem.isEmpty() ? QString() : holdsNoDataSet(archivePath, problem);
     case rt::zip::EntryFailure::ReadTooMuch:
-        return holdsNoDataSet(archivePath, rt::inLanguage("judging it reads more than %1 bytes, more than any data set of "
-                                                          "this program needs",
-                                                          "om dit te beoordeel word meer as %1 grepe gelees, meer as wat "
-                                                          "enige datastel van hierdie program nodig het")
-                                               .arg(rt::zip::EntryReadBudget));
+        return holdsNoDataSet(archivePath, readTooMuch());
     case rt::zip::EntryFailure::TooFilled:
-        return holdsNoDataSet(archivePath, rt::inLanguage("its pages hold more data than the %1 bytes that its header "
-                                                          "counts in use",
-                                                          "sy bladsye bevat meer data as die %1 grepe wat sy kop as in "
-                                                          "gebruik tel")
-                                               .arg(facts.filledBound));
+        return holdsNoDataSet(archivePath, tooFilled(facts.filledBound));
     case rt::zip::EntryFailure::Room:
         return noRoom(problem);
     case rt::zip::EntryFailure::Archive:
@@ -300,17 +332,75 @@ QString archiveDatabaseProblem(rt::zip::ArchiveReader &archive, const ArchiveFac
     return sentence(problem);
 }
 
-QString unpackedDatabaseProblem(const QString &archivePath, const QString &database, bool olderLayouts)
+QString unpackedTooFilled(const QString &archivePath, qint64 filledBound)
+{
+    return holdsNoDataSet(archivePath, tooFilled(filledBound));
+}
+
+QString packedDatabaseProblem(const ArchiveFacts &facts, const QString &database, const QString &dataSetDir)
+{
+    // Its bytes that are not zeros, over the whole of it, as its unpacking counts them.
+    rt::WholeFileRead refused;
+    const int fd = rt::openNamedFile(database, &refused);
+    if (fd < 0)
+        return rt::inLanguage("The snapshot of the data set's database cannot be read (%1).",
+                              "Die afskrif van die datastel se databasis kan nie gelees word nie (%1).")
+            .arg(rt::readRefusalReason(refused, 0));
+    qint64 filled = 0;
+    int readError = 0;
+    {
+        std::vector<char> block(size_t(1) << 20);
+        for (qint64 at = 0;;) {
+            const ssize_t n = ::pread(fd, block.data(), block.size(), off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                readError = n < 0 ? errno : 0;
+                break;
+            }
+            filled += rt::zip::filledBytes(block.data(), n);
+            at += n;
+        }
+        ::close(fd);
+    }
+    if (readError != 0)
+        return rt::inLanguage("The snapshot of the data set's database cannot be read (%1).",
+                              "Die afskrif van die datastel se databasis kan nie gelees word nie (%1).")
+            .arg(rt::systemReason(readError));
+    if (filled > facts.filledBound)
+        return holdsNoDataSet(QString(), tooFilled(facts.filledBound), dataSetDir);
+    // Its schema, through a connection held to the same bounds as the restore's.
+    rt::zip::EntryFailure failure = rt::zip::EntryFailure::None;
+    const QString problem = schemaProblemInPlace(database, facts.olderVersion(), &failure);
+    switch (failure) {
+    case rt::zip::EntryFailure::None:
+        return problem.isEmpty() ? QString() : holdsNoDataSet(QString(), problem, dataSetDir);
+    case rt::zip::EntryFailure::ReadTooMuch:
+        return holdsNoDataSet(QString(), readTooMuch(), dataSetDir);
+    default:
+        return rt::inLanguage("The snapshot of the data set's database cannot be read (%1).",
+                              "Die afskrif van die datastel se databasis kan nie gelees word nie (%1).")
+            .arg(steps::reasonAbout(problem, database));
+    }
+}
+
+QString unpackedDatabaseProblem(const QString &archivePath, const QString &database, bool olderLayouts,
+                                const QString &ownSet)
 {
     QStringList tables;
     if (QString unused; !rt::checkDatabase(database, &tables, &unused))
-        return rt::inLanguage("%1 holds no data set of this program: its %2 is damaged or holds no files.",
-                              "%1 bevat geen datastel van hierdie program nie: sy %2 is beskadig of bevat geen lêers nie.")
-            .arg(archivePath, rt::dataSetDatabaseName());
+        return ownSet.isEmpty()
+                   ? rt::inLanguage("%1 holds no data set of this program: its %2 is damaged or holds no files.",
+                                    "%1 bevat geen datastel van hierdie program nie: sy %2 is beskadig of bevat geen "
+                                    "lêers nie.")
+                         .arg(archivePath, rt::dataSetDatabaseName())
+                   : holdsNoDataSet(archivePath,
+                                    rt::inLanguage("it is damaged or holds no files", "dit is beskadig of bevat geen lêers nie"),
+                                    ownSet);
     QString problem = schemaProblemIn(database, olderLayouts);
     if (problem.isEmpty())
         problem = layoutProblem(database, olderLayouts);
-    return problem.isEmpty() ? QString() : holdsNoDataSet(archivePath, problem);
+    return problem.isEmpty() ? QString() : holdsNoDataSet(archivePath, problem, ownSet);
 }
 
 // Why the record database at `path` is no data set that this program can take; empty when it

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -26,6 +28,7 @@
 #include "companions/backup/archivejudging.h"
 #include "companions/backup/backupjournal.h"
 #include "companions/backup/backupsteps.h"
+#include "companions/backup/freepages.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/wholefile.h"
@@ -48,20 +51,6 @@ QString trimmedRight(QString text)
     return text;
 }
 
-bool sameName(QStringView a, QStringView b)
-{
-    return nameKey(a) == nameKey(b);
-}
-
-QString nameKey(QStringView name)
-{
-    QString key = name.toString();
-    for (QChar &c : key)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return key;
-}
-
 const QStringList &settingsFileNames()
 {
     // The set's own settings, the main program's window positions (and each library's before its
@@ -79,7 +68,7 @@ const QStringList &settingsFileNames()
 bool isDataSetSettingsFile(const QString &name)
 {
     return std::any_of(settingsFileNames().begin(), settingsFileNames().end(),
-                       [&name](const QString &own) { return sameName(name, own); });
+                       [&name](const QString &own) { return rt::sameFileName(name, own); });
 }
 
 QStringList settingsFilesIn(const QString &dir)
@@ -90,8 +79,8 @@ QStringList settingsFilesIn(const QString &dir)
     // it could wait for ever.
     QSet<QString> keys;
     for (const QFileInfo &f : files)
-        if (f.isFile() && isDataSetSettingsFile(f.fileName()) && !keys.contains(nameKey(f.fileName()))) {
-            keys.insert(nameKey(f.fileName()));
+        if (f.isFile() && isDataSetSettingsFile(f.fileName()) && !keys.contains(rt::fileNameKey(f.fileName()))) {
+            keys.insert(rt::fileNameKey(f.fileName()));
             names.append(f.fileName());
         }
     return names;
@@ -122,6 +111,14 @@ bool heldByAnother(const QString &error)
     return false;
 }
 
+bool outOfRoom(const QString &error)
+{
+    for (const int code : {ENOSPC, EDQUOT})
+        if (error.contains(QString::fromLocal8Bit(std::strerror(code))) || error.contains(rt::systemReason(code)))
+            return true;
+    return error.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL)));
+}
+
 QString inUseReason()
 {
     return rt::inLanguage("the database is in use by another program", "die databasis is in gebruik deur 'n ander program");
@@ -137,7 +134,7 @@ QString existingSpelling(const QString &dir, const QString &name)
 {
     const QStringList entries = QDir(dir).entryList(QDir::Files);
     for (const QString &e : entries)
-        if (sameName(e, name))
+        if (rt::sameFileName(e, name))
             return QDir(dir).filePath(e);
     return QDir(dir).filePath(name);
 }
@@ -228,14 +225,22 @@ bool FileOps::remove(const QString &path, QString *reason)
 // ---- locks ------------------------------------------------------------------------------------
 
 FolderLock::FolderLock(const QString &folder, const QString &name, int waitMs)
-    : m_lock(std::make_unique<QLockFile>(QDir(trimmedRight(folder)).filePath(name)))
+    : m_lock(std::make_unique<QLockFile>(QDir(trimmedRight(folder)).filePath(name))),
+      m_path(QDir(trimmedRight(folder)).filePath(name))
 {
-    // A lock that is there is read to see whether its holder lives: what is no small regular file
-    // under its name (a pipe, a device, a folder, a large file) is neither waited on nor read
-    // without end. The folder cannot hold the lock then.
-    const QString path = QDir(trimmedRight(folder)).filePath(name);
-    const rt::ReadRefusal refusal = rt::namedFileRefusal(path);
-    if ((refusal != rt::ReadRefusal::None && refusal != rt::ReadRefusal::Missing) || QFileInfo(path).size() > MaxLockBytes) {
+    // A lock that is there is read to see whether its holder lives: what cannot be opened and
+    // read as a small regular file under its name is neither waited on nor read without end, and
+    // may be a live holder's all the same (another account's lock is not to be read by this one).
+    rt::WholeFileRead read;
+    const int fd = rt::openNamedFile(m_path, &read);
+    struct stat st{};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > MaxLockBytes)
+        read.refusal = rt::ReadRefusal::TooLarge;
+    if (fd >= 0)
+        ::close(fd);
+    if (read.refusal != rt::ReadRefusal::None && read.refusal != rt::ReadRefusal::Missing) {
+        m_unreadable = rt::readRefusalReason(read, MaxLockBytes);
+        m_heldByAnother = true;
         m_lock.reset();
         return;
     }
@@ -251,6 +256,25 @@ FolderLock::~FolderLock() = default;
 bool FolderLock::isLocked() const
 {
     return m_lock != nullptr;
+}
+
+QString alreadyRunningText()
+{
+    return rt::inLanguage("A backup or restore of this data set is already running.",
+                          "'n Rugsteun of herstel van hierdie datastel loop reeds.");
+}
+
+QString heldText(const FolderLock &lock)
+{
+    if (lock.unreadable().isEmpty())
+        return alreadyRunningText();
+    return rt::inLanguage("The lock file %1, by which a backup or restore holds its folder, cannot be read (%2): one may "
+                          "be running, perhaps of another user. Try again once it has ended; if none is running, "
+                          "remove that file.",
+                          "Die slotlêer %1, waarmee 'n rugsteun of herstel sy gids hou, kan nie gelees word nie (%2): "
+                          "een loop dalk, miskien van 'n ander gebruiker. Probeer weer wanneer dit klaar is; as geen "
+                          "loop nie, verwyder daardie lêer.")
+        .arg(QDir::toNativeSeparators(lock.path()), lock.unreadable());
 }
 
 DataSetLock::DataSetLock(const QString &dataSetDir, int waitMs)
@@ -294,14 +318,35 @@ std::vector<std::unique_ptr<GenerationsLock>> takeBackupFolders(const QString &d
 
 namespace {
 
-// A settings file of the set that is there but cannot be read refuses the backup, naming it.
+// Whether the settings file `name` holds nothing but the places of a program's windows, which
+// the program makes again when it is gone: the backup program's and the conversion's own.
+bool holdsWindowPlacesOnly(const QString &name)
+{
+    return rt::sameFileName(name, u"OkaBack.INI") || rt::sameFileName(name, u"orvaconv.INI");
+}
+
+// A settings file of the set that is there but cannot be read refuses the backup, naming it and
+// saying what to do.
 bool unreadableSettings(const QString &path, const rt::WholeFileRead &read, QString *error, bool *refused)
 {
-    *error = rt::inLanguage("The data set's settings file %1 cannot be read (%2), so the data set cannot be backed up "
-                            "whole.",
-                            "Die datastel se instellingslêer %1 kan nie gelees word nie (%2), dus kan die datastel nie "
-                            "heel gerugsteun word nie.")
-                 .arg(QDir::toNativeSeparators(path), rt::readRefusalReason(read, maxSettingsBytes()));
+    const QString file = QDir::toNativeSeparators(path);
+    const QString why = rt::readRefusalReason(read, maxSettingsBytes());
+    if (holdsWindowPlacesOnly(QFileInfo(path).fileName()))
+        *error = rt::inLanguage("The data set's settings file %1 cannot be read (%2), so the data set cannot be backed up "
+                                "whole. It holds only the places of the program's windows, which the program makes "
+                                "again: remove it, or move it out of the folder, and make the backup again.",
+                                "Die datastel se instellingslêer %1 kan nie gelees word nie (%2), dus kan die datastel nie "
+                                "heel gerugsteun word nie. Dit bevat net die plekke van die program se vensters, wat die "
+                                "program weer maak: verwyder dit, of skuif dit uit die gids, en maak die rugsteun weer.")
+                     .arg(file, why);
+    else
+        *error = rt::inLanguage("The data set's settings file %1 cannot be read (%2), so the data set cannot be backed up "
+                                "whole. See that the file is the data set's settings file and that it may be read, then "
+                                "make the backup again.",
+                                "Die datastel se instellingslêer %1 kan nie gelees word nie (%2), dus kan die datastel nie "
+                                "heel gerugsteun word nie. Sorg dat die lêer die datastel se instellingslêer is en dat dit "
+                                "gelees kan word, en maak dan die rugsteun weer.")
+                     .arg(file, why);
     if (refused)
         *refused = true;
     return false;
@@ -318,17 +363,18 @@ QString noDataSetIn(const QString &dir)
         .arg(QDir::toNativeSeparators(dir), rt::dataSetDatabaseName());
 }
 
-bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error, bool *refused)
+bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error, bool *refused,
+                 const QString &shownAs)
 {
     if (refused)
         *refused = false;
-    QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-XXXXXX")));
-    if (!staging.isValid()) {
-        *error = rt::inLanguage("There is no room in %1 for a snapshot of the data set",
-                                "Daar is nie plek in %1 vir 'n afskrif van die datastel nie")
-                     .arg(QDir::toNativeSeparators(dataSetDir));
+    // What the user knows of the archive is the name it takes when the backup is made, not the one
+    // it is written under first.
+    const QString shown = shownAs.isEmpty() ? archivePath : shownAs;
+    auto failed = [&](QString why) {
+        *error = why.replace(archivePath, QDir::toNativeSeparators(shown));
         return false;
-    }
+    };
     // A folder without the set's record database holds no data set, whatever settings files it
     // holds (the backup program's own among them): an archive of those would be a backup of
     // nothing.
@@ -340,22 +386,57 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
     // The settings files are read once, as the programs read a settings file, and packed as read.
     // One that is there but cannot be read is no file missing: the set's "Bramb.Ini" names the
     // version of its data, and a backup without it would restore as a set of the first version,
-    // which the conversion would "repair". Only a name that leads to no file (a pipe, a device) is
-    // no file of the set.
+    // which the conversion would "repair". Only a pipe or a device under such a name is no file of
+    // the set.
     const rt::WholeFileRead ownSettings = rt::readWholeFile(existingSpelling(dataSetDir, QStringLiteral("Bramb.Ini")),
                                                             maxSettingsBytes());
     std::vector<rt::zip::ArchiveEntry> entries;
     for (const QString &name : settingsFilesIn(dataSetDir)) {
         const QString path = QDir(dataSetDir).filePath(name);
-        rt::WholeFileRead read = sameName(name, u"Bramb.Ini") ? ownSettings : rt::readWholeFile(path, maxSettingsBytes());
+        rt::WholeFileRead read = rt::sameFileName(name, u"Bramb.Ini") ? ownSettings : rt::readWholeFile(path, maxSettingsBytes());
         if (read.ok())
             entries.push_back({name, QString(), std::move(read.bytes)});
         else if (read.refusal != rt::ReadRefusal::Missing && read.refusal != rt::ReadRefusal::NotAFile
                  && read.refusal != rt::ReadRefusal::SystemFile)
             return unreadableSettings(path, read, error, refused);
     }
+    // A settings file whose name is there but leads to no file (a link to a share not connected)
+    // is no file missing: the backup would lose it.
+    const QFileInfoList all = QDir(dataSetDir).entryInfoList(QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &f : all)
+        if (f.isSymLink() && !f.exists() && isDataSetSettingsFile(f.fileName()))
+            return unreadableSettings(f.filePath(), rt::readWholeFile(f.filePath(), maxSettingsBytes()), error, refused);
     if (!ownSettings.ok() && ownSettings.refusal != rt::ReadRefusal::Missing)
         return unreadableSettings(existingSpelling(dataSetDir, QStringLiteral("Bramb.Ini")), ownSettings, error, refused);
+
+    // The snapshot of the database, beside it while the backup is packed, takes as much room as
+    // the database's pages: told in bytes and by the set's folder, before anything is written.
+    const qint64 databaseBytes = QFileInfo(database).size();
+    auto noRoomForSnapshot = [&](qint64 free) {
+        *error = rt::inLanguage("There is no room in %1 for the backup: the snapshot of the data set's database that it "
+                                "packs needs %2 bytes there while the backup is made, but its disk has only %3 bytes "
+                                "free. Make room on that disk, and make the backup again.",
+                                "Daar is nie plek in %1 vir die rugsteun nie: die afskrif van die datastel se databasis "
+                                "wat dit inpak, het %2 grepe daar nodig terwyl die rugsteun gemaak word, maar sy skyf het "
+                                "net %3 grepe vry. Maak plek op daardie skyf, en maak die rugsteun weer.")
+                     .arg(QDir::toNativeSeparators(dataSetDir))
+                     .arg(databaseBytes)
+                     .arg(free);
+        return false;
+    };
+    const qint64 setFree = QStorageInfo(dataSetDir).bytesAvailable();
+    if (setFree >= 0 && setFree < databaseBytes)
+        return noRoomForSnapshot(setFree);
+    auto noSnapshot = [&](const QString &reason) {
+        *error = rt::inLanguage("A snapshot of the data set's database could not be made in %1 (%2).",
+                                "'n Afskrif van die datastel se databasis kon nie in %1 gemaak word nie (%2).")
+                     .arg(QDir::toNativeSeparators(dataSetDir), reason);
+        return false;
+    };
+    QTemporaryDir staging(QDir(dataSetDir).filePath(QStringLiteral(".okaback-XXXXXX")));
+    if (!staging.isValid())
+        return outOfRoom(rt::systemReason(errno)) ? noRoomForSnapshot(std::max<qint64>(0, setFree))
+                                                  : noSnapshot(rt::systemReason(errno));
     const QString snapshot = staging.filePath(rt::dataSetDatabaseName());
     if (!rt::snapshotDatabase(database, snapshot, error)) {
         if (heldByAnother(*error))
@@ -365,26 +446,49 @@ bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString 
                                     "gehou het as wat die rugsteun kon wag. Maak die ander program toe, of wag tot dit "
                                     "klaar is.")
                          .arg(QDir::toNativeSeparators(database));
+        else if (outOfRoom(*error))
+            return noRoomForSnapshot(std::max<qint64>(0, setFree));
+        else
+            return noSnapshot(reasonAbout(*error, snapshot));
         return false;
     }
+    // Its free pages hold nothing, whatever wrote the set: the backup holds what its restore
+    // counts as the set's, and no more.
+    if (QString why; !clearFreePages(snapshot, &why))
+        return noSnapshot(reasonAbout(why, snapshot));
     entries.insert(entries.begin(), {rt::dataSetDatabaseName(), snapshot, std::nullopt});
-    if (!rt::zip::writeArchive(archivePath, entries, error) || !rt::zip::testArchive(archivePath, error))
+    const QString archiveFolder = QFileInfo(archivePath).absolutePath();
+    const qint64 archiveFree = QStorageInfo(archiveFolder).bytesAvailable();
+    if (int writeError = 0; !rt::zip::writeArchive(archivePath, entries, error, &writeError)) {
+        if (writeError != ENOSPC && writeError != EDQUOT)
+            return failed(*error);
+        *error = rt::inLanguage("There is no room in %1 for the backup: packed, the data set takes more than the %2 bytes "
+                                "that were free there. Make room on that disk, or choose another folder for the backups, "
+                                "and make the backup again.",
+                                "Daar is nie plek in %1 vir die rugsteun nie: ingepak neem die datastel meer as die %2 "
+                                "grepe wat daar vry was. Maak plek op daardie skyf, of kies 'n ander gids vir die "
+                                "rugsteune, en maak die rugsteun weer.")
+                     .arg(QDir::toNativeSeparators(archiveFolder))
+                     .arg(std::max<qint64>(0, archiveFree));
         return false;
+    }
+    if (!rt::zip::testArchive(archivePath, error))
+        return failed(*error);
     // The archive is judged as its restore will judge it: a backup the restore would refuse is
-    // never said to be made.
+    // never said to be made. Its database is the snapshot byte for byte (the test above checked
+    // every entry against what was packed), judged where it lies: no second copy of it is made.
     rt::zip::ArchiveReader archive(archivePath, maxArchiveEntries());
     ArchiveFacts facts;
-    QString problem = archive.isOpen() ? archiveProblem(archive, &facts) : archive.openError() + QLatin1Char('.');
+    QString problem = archive.isOpen() ? archiveProblem(archive, &facts, dataSetDir) : archive.openError() + QLatin1Char('.');
     if (problem.isEmpty())
-        problem = archiveDatabaseProblem(archive, facts, dataSetDir);
+        problem = packedDatabaseProblem(facts, snapshot, dataSetDir);
     if (problem.isEmpty())
-        problem = unpackedDatabaseProblem(archivePath, snapshot, facts.olderVersion());
+        problem = unpackedDatabaseProblem(archivePath, snapshot, facts.olderVersion(), dataSetDir);
     if (problem.isEmpty())
         return true;
-    *error = problem;
     if (refused)
         *refused = true;
-    return false;
+    return failed(problem);
 }
 
 // ---- making a backup --------------------------------------------------------------------------
@@ -525,15 +629,21 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
     const DataSetLock lock(dataSetDir);
     if (!lock.isLocked()) {
         result.outcome = BackupOutcome::Busy;
-        result.detail = rt::inLanguage("A backup or restore of this data set is already running.",
-                                       "'n Rugsteun of herstel van hierdie datastel loop reeds.");
+        result.detail = heldText(lock);
         return result;
     }
     // Another backup into the same generations (of another data set), or one that writes its copy
     // into the same folder under the same name, ends first: the copy this one names holds its own
     // data set when it says so. A folder that cannot hold the lock file cannot hold the journal
-    // or the copy either: that failure is told below.
+    // or the copy either: that failure is told below. One whose lock file cannot be read may be
+    // another account's backup at work.
     const auto folders = takeBackupFolders(dataDir, driveFolder);
+    for (const auto &folder : folders)
+        if (folder->heldByAnother()) {
+            result.outcome = BackupOutcome::Busy;
+            result.detail = heldText(*folder);
+            return result;
+        }
     // A backup cut short is settled before a new one uses the same names.
     if (settleRotation(dataDir, baseName, &result.detail, driveFolder) == Interrupted::BackupLeft) {
         result.outcome = BackupOutcome::HardDiskFailed;
@@ -569,7 +679,7 @@ BackupResult makeBackup(const QString &dataSetDir, const QString &dataDir, const
     };
     // 1. The new archive, packed under a temporary name and tested, and its copy for the drive or
     // folder, tested there.
-    if (bool refused = false; !packDataSet(dataSetDir, newGeneration, &result.detail, &refused)) {
+    if (bool refused = false; !packDataSet(dataSetDir, newGeneration, &result.detail, &refused, generation[1])) {
         (void)ops.remove(newGeneration + QStringLiteral(".part"));
         return abandon(refused ? BackupOutcome::Refused : BackupOutcome::HardDiskFailed);
     }

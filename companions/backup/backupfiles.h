@@ -47,35 +47,48 @@ public:
 // the settings files the programs keep in its folder, by their names in any case ("Bramb.Ini",
 // "orva.INI", each library's, the imports', the conversion's and this program's); any other
 // ".ini" there is left out. Packs them into `archivePath` and tests the archive.
-// A folder without the record database holds no data set and is not packed. The archive is then
-// judged as a restore judges it (see archivejudging.h): what the restore would refuse, or a
-// settings file of the set that is there but cannot be read, is refused (`refused` set) with the
-// reason in `error`.
-bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error, bool *refused = nullptr);
+// A folder without the record database holds no data set and is not packed. The snapshot's free
+// pages are cleared first (see freepages.h). The archive is then judged as a restore judges it
+// (see archivejudging.h), without a second copy of the database: what the restore would refuse,
+// or a settings file of the set that is there but cannot be read, is refused (`refused` set) with
+// the reason in `error`, told of the data set. A disk without room for the snapshot or the archive
+// is told with the bytes and the folder. The sentences name the archive as `shownAs` (the name it
+// takes once the backup is made) when one is given.
+bool packDataSet(const QString &dataSetDir, const QString &archivePath, QString *error, bool *refused = nullptr,
+                 const QString &shownAs = QString());
 
 // Why the folder `dir` holds no data set to back up (no record database in it), in the user's
 // language; empty when it holds one.
 QString noDataSetIn(const QString &dir);
 
 // Holds a lock file of a folder while it lives, against every other holder in this process or
-// another; a holder that was killed holds nothing. A folder whose lock file's name leads to no
-// small regular file cannot hold the lock.
+// another; a holder that was killed holds nothing. A lock file that is there but cannot be opened
+// or read as one (another account's, made under its umask; a pipe, a device, a folder, a link that
+// leads nowhere, a large file) may stand for a live holder: it is taken as held, never waited on
+// nor read without end, and never as free.
 class FolderLock
 {
 public:
     // Waited for while another holds it, at most `waitMs` milliseconds (Forever: until it is
-    // free; 0: tried at once).
+    // free; 0: tried at once). A lock file that cannot be read is not waited for.
     static constexpr int Forever = -1;
     FolderLock(const QString &folder, const QString &name, int waitMs);
     ~FolderLock();
     bool isLocked() const;
-    // Another holds it (else, unlocked, the folder could not hold the lock file).
+    // Another holds it, or its lock file cannot be read (else, unlocked, the folder could not
+    // hold the lock file).
     bool heldByAnother() const { return m_heldByAnother; }
+    // The lock file, and why it cannot be read as a clause ("permission denied"); empty when it
+    // was read or made.
+    const QString &path() const { return m_path; }
+    const QString &unreadable() const { return m_unreadable; }
 
 private:
     // The most a lock file holds: its holder's process number, name and host.
     static constexpr qint64 MaxLockBytes = 4096;
     std::unique_ptr<QLockFile> m_lock;
+    QString m_path;
+    QString m_unreadable;
     bool m_heldByAnother = false;
 };
 
@@ -147,6 +160,9 @@ struct Recovery
     Interrupted restore = Interrupted::Nothing;
     Interrupted backup = Interrupted::Nothing;
     QString detail;   // what failed, when something was left
+    // Why the data set is taken as held by a backup or restore whose lock file cannot be read,
+    // a sentence in the user's language naming the file; nothing was looked at then.
+    QString heldUnreadably;
 };
 
 // Puts right what a restore of the data set in `dataSetDir`, or a backup into the generations of
@@ -160,9 +176,17 @@ Recovery recoverInterrupted(const QString &dataSetDir, const QString &dataDir = 
 // set to its own version: waits while a backup or restore is at work in the set (calling `pause`
 // between tries), puts right a restore that was cut short, and holds the set in `held` against
 // every backup and restore until it goes, so that the database and the version it reads come from
-// one side of a restore. `held` stays empty when the folder cannot hold the lock file.
+// one side of a restore. `held` stays empty when the folder cannot hold the lock file, and when
+// the lock file cannot be read: the set is then held by what may be another account's backup or
+// restore, and the result's `heldUnreadably` says so (the set is not to be read).
 Recovery holdDataSet(const QString &dataSetDir, std::unique_ptr<DataSetLock> *held,
                      const std::function<void()> &pause);
+
+// Why `lock`, which could not be taken, keeps this backup or restore from running, in the user's
+// language: one is already running (alreadyRunningText), or its lock file cannot be read (naming
+// it).
+QString heldText(const FolderLock &lock);
+QString alreadyRunningText();
 
 // Changes whenever a restore has put a backup into the data set (also one finished by
 // recoverInterrupted): a program that holds the set's data open compares it before and after.

@@ -15,12 +15,6 @@ enum class Interrupted : quint8;
 namespace steps {
 
 QString trimmedRight(QString text);
-// Whether two file names are one but for the case of their ASCII letters. The names of a data
-// set's files are ASCII: no other letter is taken for one of theirs, as Unicode's case folding
-// would take the Kelvin sign for "k" or the long s for "s".
-bool sameName(QStringView a, QStringView b);
-// `name` with its ASCII letters in lower case: names that sameName takes for one have one key.
-QString nameKey(QStringView name);
 // Whether `name` names, in any case, a settings file that the programs keep in a data set's
 // folder: only these are backed up and restored, never another "*.ini" that lies there.
 bool isDataSetSettingsFile(const QString &name);
@@ -38,6 +32,9 @@ QString notRenamedTo(const QString &from, const QString &to);
 bool heldByAnother(const QString &error);
 // That reason in the user's language.
 QString inUseReason();
+// Whether `error`, a reason that SQLite or the system gave, or a sentence around one, says that the
+// disk is full.
+bool outOfRoom(const QString &error);
 // The data set's record database in `dir`.
 QString databaseIn(const QString &dir);
 // The file of `dir` whose name equals `name` without regard to case, or `dir`/`name`.

@@ -48,6 +48,13 @@ void tell(const QString &text, const QString &caption)
     rt::message(text, caption, rt::MessageIcon::None, QStringLiteral("OK"));
 }
 
+// Why a backup or restore did not run beside another: the program's own text, or what keeps it
+// from knowing (a lock file it cannot read, named).
+QString busyText(const QString &detail)
+{
+    return detail == alreadyRunningText() ? programText(Text::Busy) : rt::messageLiteral(detail);
+}
+
 // The picture of the entry of the folder on a drive.
 const QString FolderPicture = QStringLiteral("@s50");
 
@@ -372,7 +379,7 @@ void MakeBackups()
                  caption);
             break;
         case BackupOutcome::Busy:
-            tell(programText(Text::Busy), caption);
+            tell(busyText(result.detail), caption);
             break;
         case BackupOutcome::Refused:
             tell(programText(Text::BackupRefused).arg(rt::messageLiteral(result.detail)), caption);
@@ -537,7 +544,7 @@ void RestoreBackups()
         if (result.outcome == RestoreOutcome::Success)
             tell(programText(Text::RestoreDone), caption);
         else if (result.outcome == RestoreOutcome::Busy)
-            tell(programText(Text::Busy), caption);
+            tell(busyText(result.detail), caption);
         else
             tell(programText(Text::RestoreFailed).arg(rt::messageLiteral(result.detail)), caption);
         w.close(result.outcome == RestoreOutcome::Success ? rt::response::Completed : rt::response::Cancelled);

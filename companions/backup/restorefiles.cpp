@@ -24,6 +24,7 @@
 #include "companions/backup/backupjournal.h"
 #include "companions/backup/backupsteps.h"
 #include "companions/conversion/layoutversions.h"
+#include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/language.h"
 #include "runtime/core/systemreason.h"
@@ -186,11 +187,11 @@ bool keepOwnSettings(const QString &dataSetDir, const QString &stagingDir, const
         const rt::IniFile own(existingSpelling(dataSetDir, name));
         rt::IniFile staged(QDir(stagingDir).filePath(name));
         bool kept = true;
-        if (sameName(name, u"Bramb.Ini")) {
+        if (rt::sameFileName(name, u"Bramb.Ini")) {
             const std::optional<QString> path = own.find(u"Specs", u"Path");
             if (path != staged.find(u"Specs", u"Path"))
                 kept = path ? staged.setValue(u"Specs", u"Path", *path) : staged.removeKey(u"Specs", u"Path");
-        } else if (sameName(name, u"orva.INI")) {
+        } else if (rt::sameFileName(name, u"orva.INI")) {
             const QStringList ownCodes = own.keys(u"CheckPassword");
             if (!staged.keys(u"CheckPassword").isEmpty())
                 kept = staged.removeSection(u"CheckPassword");
@@ -285,7 +286,7 @@ bool putBack(const QString &dataSetDir, const RestoreSide &restored, const Resto
         return true;
     const rt::SettingsFolderLock settingsHeld(dataSetDir);
     for (const QString &name : restored.settings) {
-        if (std::any_of(former.settings.begin(), former.settings.end(), [&](const QString &f) { return sameName(f, name); }))
+        if (std::any_of(former.settings.begin(), former.settings.end(), [&](const QString &f) { return rt::sameFileName(f, name); }))
             continue;
         const QString added = existingSpelling(dataSetDir, name);
         if (!QFile::remove(added) && QFileInfo::exists(added)) {
@@ -346,6 +347,16 @@ QString inUseByAnother(const QString &dataSetDir)
         .arg(QDir::toNativeSeparators(databaseIn(dataSetDir)));
 }
 
+// Why a restore that ran out of room once it had unpacked the backup did not go on.
+QString noRoomToRestore(const QString &dataSetDir)
+{
+    return rt::inLanguage("There is no room left in %1 to restore the backup (%2): make room on its disk, and restore "
+                          "again.",
+                          "Daar is nie meer plek in %1 om die rugsteun te herstel nie (%2): maak plek op sy skyf, en "
+                          "herstel weer.")
+        .arg(QDir::toNativeSeparators(dataSetDir), rt::systemReason(ENOSPC));
+}
+
 QString nothingRestored()
 {
     return rt::inLanguage("Nothing was restored: the data set is as it was.",
@@ -397,6 +408,8 @@ Interrupted settleRestore(const QString &dataSetDir, const Journal &journal, boo
     const bool held = heldByAnother(*detail);
     if (held)
         *detail = inUseByAnother(dataSetDir);
+    else if (outOfRoom(*detail))
+        *detail = noRoomToRestore(dataSetDir);
     QString again;
     if ((!resumed && !changed.settings && !changed.database) || putBack(dataSetDir, restored, former, resumed ? nullptr : &changed, &again)) {
         clear();
@@ -444,8 +457,7 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
     const DataSetLock lock(dataSetDir);
     if (!lock.isLocked()) {
         result.outcome = RestoreOutcome::Busy;
-        result.detail = rt::inLanguage("A backup or restore of this data set is already running.",
-                                       "'n Rugsteun of herstel van hierdie datastel loop reeds.");
+        result.detail = heldText(lock);
         return result;
     }
     if (settleInterruptedRestore(dataSetDir, &result.detail) == Interrupted::RestoreLeft)
@@ -481,18 +493,24 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
         result.detail = noRoom(rt::systemReason(errno));
         return result;
     }
-    QStringList names;
+    // The database is unpacked within the bound of data its judging worked out: pages said to be
+    // free that hold data are no data set's, and the judging read only what it needed of them.
+    rt::zip::ArchiveReader::Unpacking unpacking;
+    unpacking.maxFilledBytes.insert(facts.entries.at(facts.database).name, facts.filledBound);
     reached("restore-unpacking");
-    if (int writeError = 0; !archive.extract(staging.path(), &names, &result.detail, &writeError)) {
-        result.detail = writeError == ENOSPC || writeError == EDQUOT || writeError == EFBIG
+    if (!archive.extract(staging.path(), &unpacking, &result.detail)) {
+        const int writeError = unpacking.writeError;
+        result.detail = !unpacking.tooFilled.isEmpty() ? notRestored(unpackedTooFilled(archivePath, facts.filledBound))
+                        : writeError == ENOSPC || writeError == EDQUOT || writeError == EFBIG
                             ? noRoom(rt::systemReason(writeError))
                             : notRestored(result.detail + QLatin1Char('.'));
         return result;
     }
+    const QStringList &names = unpacking.names;
     // Only a data set is restored: its record database (checked) and its settings files.
     RestoreSide restored{QFileInfo(staging.path()).fileName(), false, {}};
     for (const QString &name : std::as_const(names)) {
-        if (sameName(name, rt::dataSetDatabaseName())) {
+        if (rt::sameFileName(name, rt::dataSetDatabaseName())) {
             // The database is put in place under the name the data set uses.
             if (name != rt::dataSetDatabaseName()
                 && std::rename(QFile::encodeName(staging.filePath(name)).constData(),
@@ -518,24 +536,28 @@ RestoreResult restoreBackup(const QString &archivePath, const QString &dataSetDi
         result.detail = notRestored(problem);
         return result;
     }
-    if (!keepOwnSettings(dataSetDir, staging.path(), restored.settings, &result.detail)) {
+    // Out of room from here on is told as such, never in a library's words nor naming the
+    // restore's own folders.
+    auto notTaken = [&] {
+        if (outOfRoom(result.detail))
+            result.detail = noRoomToRestore(dataSetDir);
         result.detail += QLatin1Char(' ') + nothingRestored();
         return result;
-    }
+    };
+    if (!keepOwnSettings(dataSetDir, staging.path(), restored.settings, &result.detail))
+        return notTaken();
     reached("restore-unpacked");
 
     RestoreSide former{QFileInfo(safetyDir.path()).fileName(), false, {}};
     if (!takeSafetyCopy(dataSetDir, &former, &result.detail)) {
-        const bool held = heldByAnother(result.detail);
-        result.detail = held ? inUseByAnother(dataSetDir) + QLatin1Char(' ') + nothingRestoredTryAgain()
-                             : result.detail + QLatin1Char(' ') + nothingRestored();
+        if (!heldByAnother(result.detail))
+            return notTaken();
+        result.detail = inUseByAnother(dataSetDir) + QLatin1Char(' ') + nothingRestoredTryAgain();
         return result;
     }
     const Journal journal = journalOf(restored, former);
-    if (!journal.write(restoreJournalPath(dataSetDir), &result.detail)) {
-        result.detail += QLatin1Char(' ') + nothingRestored();
-        return result;
-    }
+    if (!journal.write(restoreJournalPath(dataSetDir), &result.detail))
+        return notTaken();
     // From here the journal owns both folders: the restore ends by settleRestore, now or at the
     // next open of the data set.
     staging.setAutoRemove(false);
@@ -583,6 +605,13 @@ Recovery holdDataSet(const QString &dataSetDir, std::unique_ptr<DataSetLock> *he
         }
         if (!lock->heldByAnother())
             return Recovery{};
+        // A lock that cannot be read may be another account's backup or restore at work: the set
+        // is held, and not waited for without end.
+        if (!lock->unreadable().isEmpty()) {
+            Recovery held;
+            held.heldUnreadably = heldText(*lock);
+            return held;
+        }
         if (!told) {
             reached("data-set-waited-for");
             told = true;

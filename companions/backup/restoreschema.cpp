@@ -60,6 +60,16 @@ QString schemaProblemInArchive(rt::zip::ArchiveReader &archive, const QString &e
     return problem;
 }
 
+QString schemaProblemInPlace(const QString &path, bool olderLayouts, rt::zip::EntryFailure *failure)
+{
+    QString problem;
+    QString error;
+    if (!rt::zip::readDatabaseFile(
+            path, [&problem, olderLayouts](sqlite3 *db) { problem = judged(db, olderLayouts); }, failure, &error))
+        return error;
+    return problem;
+}
+
 QString schemaProblemIn(const QString &path, bool olderLayouts)
 {
     sqlite3 *raw = nullptr;

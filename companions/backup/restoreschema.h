@@ -24,6 +24,9 @@ QString schemaProblemInArchive(rt::zip::ArchiveReader &archive, const QString &e
 
 // The same for the record database at `path`.
 QString schemaProblemIn(const QString &path, bool olderLayouts);
+// The same, read where it lies through a connection held to the bounds of schemaProblemInArchive
+// (see rt::zip::readDatabaseFile), for a file that is an archive's entry byte for byte.
+QString schemaProblemInPlace(const QString &path, bool olderLayouts, rt::zip::EntryFailure *failure);
 
 // The layout versions that the database `db` records, by label in lower case, read within the
 // bounds of a judging; false with the reason in `problem` when it cannot be so read.

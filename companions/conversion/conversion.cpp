@@ -20,6 +20,7 @@
 #include "runtime/core/daynumber.h"
 #include "runtime/core/filenames.h"
 #include "runtime/core/inifile.h"
+#include "runtime/core/language.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/layoutupgrade.h"
 #include "runtime/records/recordfile.h"
@@ -146,7 +147,9 @@ bool inTransaction(std::initializer_list<rt::FileManager *> files, const QString
         if (f->openCount() > 0)
             f->close();
     if (!ok)
-        *error = QStringLiteral("The repair of %1 could not be completed; nothing of it was changed.").arg(pass);
+        *error = rt::inLanguage("The repair of %1 could not be completed; nothing of it was changed.",
+                                "Die herstel van %1 kon nie voltooi word nie; niks daarvan is verander nie.")
+                     .arg(pass);
     return ok;
 }
 
@@ -349,7 +352,9 @@ bool repairLineNetts(bool allUnnumbered)
 bool runRepairs(const RepairPlan &plan, QString *error)
 {
     const bool first = inTransaction({&ACCESS_MrPalT(), &ACCESS_MrDelNH(), &ACCESS_MrTranCo(), &ACCESS_MrPayH(), &ACCESS_MrPayD()},
-                                     QStringLiteral("payments, pallet movements and transport tariffs"), error, [&] {
+                                     rt::inLanguage("payments, pallet movements and transport tariffs",
+                                                    "betalings, paletbewegings en vervoertariewe"),
+                                     error, [&] {
                                          return (!plan.paymentNettAmounts || repairPaymentNettAmounts())
                                                 && (!plan.palletAgents || repairPalletAgents())
                                                 && (!plan.transportDates || repairTransportDates());
@@ -359,7 +364,7 @@ bool runRepairs(const RepairPlan &plan, QString *error)
     if (!plan.detailCostNumbers && !plan.paymentNettAmounts)
         return true;
     return inTransaction({&ACCESS_MrPayH(), &ACCESS_MrPayD(), &ACCESS_MrPayC()},
-                         QStringLiteral("the payments' lines"), error, [&] {
+                         rt::inLanguage("the payments' lines", "die betalings se reëls"), error, [&] {
                              return (!plan.detailCostNumbers || repairDetailCostNumbers())
                                     && repairLineNetts(plan.detailCostNumbers);
                          });

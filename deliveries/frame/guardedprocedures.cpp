@@ -10,7 +10,6 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/security/guardedprocedures.h"
-#include "runtime/ui/message.h"
 
 namespace zrv05 {
 namespace {
@@ -53,17 +52,11 @@ void registerGuardedProcedures()
 
 void reportTransactionError(const QString &reason)
 {
-    // A change refused because another station changed or deleted the record meanwhile is no
-    // fault of the transaction: the words of the case are said whole, as a warning.
+    // A write refused before it began (the session's user was removed), or because another
+    // station changed or deleted the record meanwhile, says why whole.
     const int code = rt::ThreadContext::current().errorCode();
-    if (code == rt::fileerror::ChangedByOther) {
-        rt::beep();
-        (void)rt::message(reason, zrv01::inAfrikaans() ? QStringLiteral("Waarskuwing!") : QStringLiteral("Warning!"),
-                          rt::MessageIcon::Exclamation);
-        return;
-    }
-    // A write refused before it began (the session's user was removed) says why whole.
-    const bool refused = code == rt::fileerror::AccessDenied || code == rt::fileerror::ReferenceGone;
+    const bool refused = code == rt::fileerror::AccessDenied || code == rt::fileerror::ReferenceGone
+                         || code == rt::fileerror::ChangedByOther;
     zrv01::reportTransactionError(refused ? reason : reason.left(ReasonWidth));
 }
 

@@ -21,6 +21,7 @@
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/records/transaction.h"
 
 namespace zrv05 {
@@ -46,12 +47,14 @@ DeleteResult gone()
     return {DeleteResult::Outcome::Gone, QString(), QString()};
 }
 
-// The standard refusal of a delete that a restricting file holds, naming that file as every other
-// refused delete does.
-DeleteResult referencedFrom(const QString &file)
+// The standard refusal of a delete that a record of `holder` holds (the one in its buffer), naming
+// that record as the user knows it, as every other refused delete does.
+DeleteResult referencedFrom(rt::FileManager &holder)
 {
+    const rt::RecordFile &file = holder.file();
     rt::ErrorArgs args;
-    args.file = file;
+    args.file = file.label();
+    args.records = rt::holdersNameForUser(file.decl(), file.buffer());
     return refused(rt::ErrorHandler().message(rt::ErrorId::RestrictDelete, args).text);
 }
 
@@ -251,13 +254,13 @@ DeleteResult deleteDeliveryNote(const std::vector<MrDelNDRecord> &linesRead, con
                   : std::memcmp(notes.buffer(), &note, sizeof note) != 0)
         return gone();
     if (holds(ACCESS_MrDNNote(), DNNOTE_KEYDNNOTE, [&note] { DNNOTE().HAutoNumber = note.HAutoNumber; }))
-        return referencedFrom(QStringLiteral("MrDNNote"));
+        return referencedFrom(ACCESS_MrDNNote());
     if (holds(ACCESS_MrPallet(), PALL_KEYDELNOTEHEADER, [&note] { PALL().HAutoNumber = note.HAutoNumber; }))
-        return referencedFrom(QStringLiteral("MrPallet"));
+        return referencedFrom(ACCESS_MrPallet());
     if (holds(ACCESS_MrPalT(), PALT_HAUTONUMBERKEY, [&note] { PALT().HAutoNumber = note.HAutoNumber; }))
-        return referencedFrom(QStringLiteral("MrPalT"));
+        return referencedFrom(ACCESS_MrPalT());
     if (holds(ACCESS_MrPayD(), PAYD_DNNUMBERKEY, [&note] { std::memcpy(PAYD().DnNumber, note.DNNumber, sizeof note.DNNumber); }))
-        return referencedFrom(QStringLiteral("MrPayD"));
+        return referencedFrom(ACCESS_MrPayD());
 
     // Only the lines read before the user was asked go: a line added, changed or deleted since
     // (at another window or station) keeps the whole note as it is.
@@ -279,11 +282,11 @@ DeleteResult deleteDeliveryNote(const std::vector<MrDelNDRecord> &linesRead, con
                            .arg(noteLabel(note)));
     for (const MrDelNDRecord &line : lines) {
         if (lineHasAdvices(line.ItemAutoNumber))
-            return referencedFrom(QStringLiteral("MrSAdv"));
+            return referencedFrom(ACCESS_MrSAdv());
         if (lineHasPayments(line.ItemAutoNumber))
-            return referencedFrom(QStringLiteral("MrPayD"));
+            return referencedFrom(ACCESS_MrPayD());
         if (holds(ACCESS_MrPallet(), PALL_KEYDELNOTEDETAIL, [&line] { PALL().ItemAutoNumber = line.ItemAutoNumber; }))
-            return referencedFrom(QStringLiteral("MrPallet"));
+            return referencedFrom(ACCESS_MrPallet());
     }
     QString unread;
     const std::set<qint32> recons = zrv01::trade::reconciliationsOfNote(note.HAutoNumber, &unread);

@@ -282,11 +282,14 @@ int runForm()
                                              : QByteArray(reinterpret_cast<const char *>(&listed), sizeof listed);
                               }};
         FormLines{LineInsert, LineChange, LineDelete}.attach(form, loads, view, written, DELNH, EDITINTDELVDETAIL, link);
-        // Cancel of a new delivery written for its loads removes it with them. One another station
-        // deleted is gone already: a delivery or note that took its auto-number since stays.
-        w.addEventFilter([&written, &form](rt::Window &, const rt::WindowEvent &e) {
-            const bool closing =
-                e.event == rt::Event::CloseWindow || (e.event == rt::Event::Accepted && e.control == Cancel);
+        // Cancel of a new delivery written for its loads removes it with them, once the user said
+        // so as Esc asks it. One another station deleted is gone already: a delivery or note that
+        // took its auto-number since stays.
+        w.addEventFilter([&written, &form](rt::Window &win, const rt::WindowEvent &e) {
+            const bool cancel = e.event == rt::Event::Accepted && e.control == Cancel;
+            if (cancel && form.request() == RequestInsert && !rt::askLeaveForm(win, written))
+                return false;
+            const bool closing = e.event == rt::Event::CloseWindow || cancel;
             if (!closing || !written)
                 return true;
             const MrDelNHRecord kept = DELNH();

@@ -467,7 +467,9 @@ TEST_F(DeliveryDeletes, ALineWithASalesAdviceOrAPaymentIsNotDeleted)
     storedNote();
     const zrv05::DeleteResult note = deliverytest::deleteNoteAsRead();
     EXPECT_EQ(note.outcome, zrv05::DeleteResult::Outcome::Refused);
-    EXPECT_TRUE(note.text.contains(QStringLiteral("MrPallet"))) << note.text.toStdString();
+    // Named as the user knows what holds it, never by its file.
+    EXPECT_EQ(note.text, QStringLiteral("This record is referenced from pallet P1. This record cannot be deleted while "
+                                        "these references exist."));
     EXPECT_EQ(lines().size(), 2u);
     EXPECT_EQ(stock(), 1000 - 40);
     EXPECT_EQ(rt::test::packed(pallet("P1").MarkRecord), 2);

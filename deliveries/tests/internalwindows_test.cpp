@@ -267,6 +267,8 @@ TEST_F(InternalDeliveryWindows, LoadsArePaidByTheirPayMassAndEachStartsFromTheOn
     ASSERT_TRUE(waitEnded());
 }
 
+// A new delivery cancelled with a load on file asks first, as Esc does; Yes takes the delivery
+// with its loads.
 TEST_F(InternalDeliveryWindows, ACropWithoutStandardMoistureTakesNoneAndACancelledDeliveryGoesWithItsLoads)
 {
     start([] {
@@ -290,8 +292,14 @@ TEST_F(InternalDeliveryWindows, ACropWithoutStandardMoistureTakesNoneAndACancell
     ASSERT_TRUE(back(load));
     load->post(rt::Event::Accepted, internal::LoadCancel);
     ASSERT_TRUE(back(form));
+    size_t loadsWhileAsked = 0;
+    m_boxes.setOnShown([&](const QString &) { loadsWhileAsked = stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).size(); });
     form->post(rt::Event::Accepted, internal::Cancel);
     ASSERT_TRUE(back(browse));
+    ASSERT_EQ(m_boxes.count(), 1) << m_boxes.shown().join(" / ").toStdString();
+    EXPECT_TRUE(m_boxes.shown()[0].endsWith(QStringLiteral("You have changed this form. Discard your changes and close?")))
+        << m_boxes.shown()[0].toStdString();
+    EXPECT_EQ(loadsWhileAsked, 1u);
     EXPECT_EQ(stored(ACCESS_MrDelNH(), DELNH_HAUTONUMBERKEY, DELNH).size(), 1u);   // the market's note alone
     EXPECT_TRUE(stored(ACCESS_MrDelND(), DELND_HAUTONUMBERKEY, DELND).empty());
     browse->post(rt::Event::Accepted, browse->number(QStringLiteral("?Close")));

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include "analysis/tests/reportfixture.h"
@@ -611,6 +613,45 @@ TEST_F(TransactionsTest, SalesDetailSharesCostsWithoutVatOverARangeOfNotes)
         << lastText().toStdString();
     EXPECT_TRUE(lineWith(QStringLiteral("S9")).isEmpty());
     EXPECT_FALSE(lineWith(QStringLiteral("From Delivery# S1")).isEmpty());
+}
+
+// A notes detail report that cannot be made says so under its title in the user's language.
+TEST_F(TransactionsTest, ASalesDetailThatCannotBeMadeSaysSoUnderItsAfrikaansTitle)
+{
+    const quint32 agent = data().agent("AA", "Alpha");
+    line(note({.agent = agent, .number = "S1", .date = m_day, .unitsLoaded = 1}), {.loaded = 1});
+    setLanguage(2);
+    // Once the report's thread has its files open, another station holds the data set's write
+    // lock for the whole run: no work row is written.
+    bool opened = false, locked = false, ended = false;
+    ASSERT_TRUE(rt::ProcedureThreads::start([&] {
+        rt::FileManager *files[] = {&ACCESS_MrW50(), &ACCESS_MrDelNH(), &ACCESS_MrDelND(), &ACCESS_MrPayD(),
+                                    &ACCESS_MrPayC()};
+        for (rt::FileManager *f : files)
+            EXPECT_TRUE(f->open());
+        opened = true;
+        while (!locked)
+            rt::ProcedureThreads::yield();
+        zrv02::salesDetail(QStringLiteral("S1"), QStringLiteral("S5"));
+        for (rt::FileManager *f : files)
+            f->close();
+        ended = true;
+    }));
+    ASSERT_TRUE(rt::test::pumpUntil([&] { return opened; }));
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(data().dir().file(QStringLiteral("orva.vrx")).toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    locked = true;
+    const bool finished = finish(ended);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(m_previews.empty());
+    ASSERT_FALSE(m_messages.isEmpty());
+    EXPECT_TRUE(m_messages.last().startsWith(QStringLiteral("Afleweringsbriewe Detailverslag: ")))
+        << m_messages.join(QLatin1Char('\n')).toStdString();
+    for (const QString &said : std::as_const(m_messages))
+        EXPECT_FALSE(said.startsWith(QStringLiteral("Delivery Notes Detail Report"))) << said.toStdString();
 }
 
 class PalletsTest : public TransactionsTest

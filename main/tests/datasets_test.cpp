@@ -445,9 +445,9 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
 }
 
 // A set whose own settings file is there but cannot be read (a pipe, a link to a device or to a
-// file the system makes up, a folder, one larger than any settings file) is no set without a
-// version: it is not opened, nothing of it is converted or written, and the user is told which
-// file and why. One near the largest size a settings file may have is read and opens.
+// file the system makes up, a folder, a link that leads to no file, one larger than any settings
+// file) is no set without a version: it is not opened, nothing of it is converted or written,
+// and the user is told which file and why. One near the largest size a settings file may have is read and opens.
 TEST_F(DataSetsTest, ASetWhoseSettingsFileCannotBeReadIsNotOpenedNorConverted)
 {
     const struct
@@ -464,6 +464,12 @@ TEST_F(DataSetsTest, ASetWhoseSettingsFileCannotBeReadIsNotOpenedNorConverted)
          "it is a file that the system makes up as it is read (under /proc or /sys), not one that holds data"},
         {"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
          "it is a device, a pipe or a folder, not a file"},
+        {"a link to a name that is not there", [](const QString &path) {
+             ASSERT_TRUE(QFile::link(QFileInfo(path).dir().filePath(QStringLiteral("share/Bramb.Ini")), path));
+         }, "it is a link to a file that is not there, as when a drive or share is not connected"},
+        {"a link through a file", [](const QString &path) {
+             ASSERT_TRUE(QFile::link(QFileInfo(path).dir().filePath(QStringLiteral("orva.vrx/Bramb.Ini")), path));
+         }, "it is a link to a file that is not there, as when a drive or share is not connected"},
         {"over the limit", [](const QString &path) {
              QFile f(path);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -518,6 +524,37 @@ TEST_F(DataSetsTest, ASetWhoseSettingsFileCannotBeReadIsNotOpenedNorConverted)
             EXPECT_EQ(orva::dataSetVersion(dir), QStringLiteral("6.0c"));
         }
     }
+    QDir::setCurrent(home.path());
+}
+
+// A set whose lock file, by which a backup or restore holds it, cannot be read (a folder in its
+// place; another account's lock, made under its umask, is alike) may be held by a backup or
+// restore at work: it is not opened, nothing of it is read (a restore's journal beside it, a pipe
+// here, would be waited on), and the user is told which file and why. With the lock file gone it
+// opens.
+TEST_F(DataSetsTest, ASetWhoseLockCannotBeReadIsNotOpened)
+{
+    const QString dir = home.file(QStringLiteral("LOCKED"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(orva::writeDataSetVersion(dir, QStringLiteral("6.0c")));
+    const QString lock = QDir(dir).filePath(QStringLiteral("okaback.lck"));
+    ASSERT_TRUE(QDir().mkpath(lock));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(QDir(dir).filePath(QStringLiteral("okaback.restore"))).constData(), 0600), 0);
+    std::vector<Box> boxes;
+    EXPECT_FALSE(choose(1, QStringLiteral("Locked"), dir, &boxes));
+    EXPECT_EQ(conversions, 0);
+    EXPECT_FALSE(orva::dataSetChosen());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("The lock file %1, by which a backup or restore holds its folder, cannot be read "
+                                            "(it is a device, a pipe or a folder, not a file): one may be running, perhaps "
+                                            "of another user. Try again once it has ended; if none is running, remove that "
+                                            "file.\nThe data set %2 was not opened.")
+                                 .arg(lock, dir));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath(QStringLiteral("orva.vrx"))));
+
+    ASSERT_TRUE(QDir(lock).removeRecursively());
+    ASSERT_TRUE(QFile::remove(QDir(dir).filePath(QStringLiteral("okaback.restore"))));
+    EXPECT_TRUE(choose(1, QStringLiteral("Locked"), dir));
     QDir::setCurrent(home.path());
 }
 

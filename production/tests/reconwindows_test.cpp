@@ -176,6 +176,42 @@ TEST_F(ReconWindows, ANewReconciliationLinksTheTickedLineAndOnlyOkClosesIt)
     EXPECT_FALSE(m_window->isEnabled(print));
 }
 
+// The tick list says whose lines it offers: its caption names the reconciliation's transporter, in
+// each language.
+TEST_F(ReconWindows, TheTickListIsTitledWithItsTransporter)
+{
+    addTransporterWithNote(2, "T2", "Other Haulage", "D2", {{3, 60.0}});
+    const struct { qint16 language; const char *transporter; const char *caption; } cases[] = {
+        {1, "t1", "Reconcile Deliveries for (T1) Swift Haulage"},
+        {2, "t2", "Stem aflewerings af vir (T2) Other Haulage"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.caption);
+        showIn(c.language);
+        m_ended = false;
+        start([] { RECONCILETRANSPORT(); });
+        ASSERT_TRUE(waitOpen(0));
+        rt::Window *list = m_window;
+        const int before = m_opened;
+        list->post(rt::Event::Accepted, list->number("?Insert:3"));
+        ASSERT_TRUE(nestedOpens(before));
+        rt::Window *form = m_last;
+        put(form, TransportCode, QString::fromLatin1(c.transporter));
+        const int opened = m_opened;
+        form->post(rt::Event::Accepted, Reconcile);
+        ASSERT_TRUE(nestedOpens(opened));
+        rt::Window *ticks = m_last;
+        ASSERT_TRUE(waitFor([&] { return ticks->rowCount(1) > 0; }));
+        EXPECT_EQ(ticks->caption(), QString::fromUtf8(c.caption));
+        ticks->post(rt::Event::CloseWindow, 0);
+        ASSERT_TRUE(back(form));
+        form->post(rt::Event::Accepted, Cancel);
+        ASSERT_TRUE(back(list));
+        list->post(rt::Event::Accepted, list->number("?Close"));
+        ASSERT_TRUE(waitEnded());
+    }
+}
+
 // A new reconciliation of T1 links line 1; its thread then ends without OK or Cancel (as Exit
 // ends it while the form refuses to close). It goes through its delete rule: line 1 is free again,
 // and its number is not given again, so the next reconciliation, of T2, is number 2 and holds none
@@ -214,7 +250,7 @@ TEST_F(ReconWindows, AReconciliationLeftByItsThreadLetsItsLinesGoAndKeepsItsNumb
 }
 
 // Reconciliation 1 links line 1. Its Delete asks; while the question is up another station links
-// line 2 to it too. Yes deletes nothing and says why: both lines stay linked. Asked again, with both
+// line 2 to it too. Yes deletes nothing and says why, naming the lines: both lines stay linked. Asked again, with both
 // read, it goes and both are free.
 TEST_F(ReconWindows, TheListsDeleteLeavesALineLinkedWhileItWasAsked)
 {
@@ -237,9 +273,11 @@ TEST_F(ReconWindows, TheListsDeleteLeavesALineLinkedWhileItWasAsked)
     ASSERT_TRUE(waitFor([&] { return boxes.count() == 2; }));
     ASSERT_TRUE(drain(m_window));
     EXPECT_TRUE(linked);
-    EXPECT_TRUE(boxes.shown().last().contains(
-        QStringLiteral("were changed at another window or station since they were read. Nothing was deleted")))
-        << boxes.shown().last().toStdString();
+    // Said whole in the user's words, naming the lines that hold it, never as a transaction's error.
+    EXPECT_EQ(boxes.shown().last(),
+              QStringLiteral("Warning!: The records that go with this record (lines of delivery note D1) were changed at "
+                             "another window or station since they were read. Nothing was deleted: look at the record "
+                             "again and try again."));
     EXPECT_EQ(prodtest::all<MrReconRecord>(FileId::MrRecon).size(), 1u);
     EXPECT_EQ(links(), (std::vector<qint32>{1, 1}));
 

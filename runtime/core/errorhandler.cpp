@@ -108,6 +108,39 @@ const Standard AfrikaansMessages[] = {
 };
 static_assert(std::size(AfrikaansMessages) == std::size(Messages));
 
+// The messages about records of another file in the words that name the records themselves
+// (ErrorArgs::records, "lines of delivery note 3"), %File standing for that name: the user is
+// sent to the records that hold the one refused, not to a file.
+struct RecordsNamed
+{
+    ErrorId id;
+    const char *english;
+    const char *afrikaans;
+};
+
+const RecordsNamed NamedRecordsMessages[] = {
+    {ErrorId::RestrictUpdate,
+     "This record is referenced from %File. Linking field(s) have been restricted from change and have been reset to original values.",
+     "Daar word na hierdie rekord verwys vanuit %File. Die skakelveld(e) mag nie verander word nie en het hul oorspronklike waardes teruggekry."},
+    {ErrorId::RestrictDelete,
+     "This record is referenced from %File. This record cannot be deleted while these references exist.",
+     "Daar word na hierdie rekord verwys vanuit %File. Hierdie rekord kan nie geskrap word solank daardie verwysings bestaan nie."},
+    {ErrorId::ChildrenChanged,
+     "The records that go with this record (%File) were changed at another window or station since they were read. "
+     "Nothing was deleted: look at the record again and try again.",
+     "Die rekords wat saam met hierdie rekord gaan (%File), is by 'n ander venster of werkstasie verander nadat hulle "
+     "gelees is. Niks is geskrap nie: kyk weer na die rekord en probeer weer."},
+};
+
+// The text of `id` naming records, in the program's language; nullptr for a message that names none.
+const char *namingRecords(ErrorId id)
+{
+    for (const RecordsNamed &m : NamedRecordsMessages)
+        if (m.id == id)
+            return pictureLanguage() == 2 ? m.afrikaans : m.english;
+    return nullptr;
+}
+
 // The message in the program's language.
 const Standard &standard(ErrorId id)
 {
@@ -301,7 +334,10 @@ ErrorMessage ErrorHandler::message(ErrorId id, const ErrorArgs &args) const
     m.title = QString::fromUtf8(s.title);
     ErrorArgs named = args;
     QString text = QString::fromUtf8(s.text);
-    if (namesFileByDescription(id)) {
+    if (const char *naming = namingRecords(id); naming && !args.records.isEmpty()) {
+        named.file = args.records;
+        text = QString::fromUtf8(naming);
+    } else if (namesFileByDescription(id)) {
         named.file = descriptionForUser(fileDescription(args.file));
         text = withFileNamedWhole(text, &named.file);
     }

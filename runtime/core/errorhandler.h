@@ -53,6 +53,10 @@ struct ErrorArgs
     QString message;     // %Message: a key's description, a procedure name
     QString key;         // %Key: a key's name
     int errorCode = 0;   // the driver's error number, when there is one
+    // How the user knows the records of %File the message is about ("lines of delivery note 3"),
+    // for the messages that name records rather than a file (RestrictUpdate, RestrictDelete,
+    // ChildrenChanged); empty: the file's description names them.
+    QString records;
 };
 
 // One message as shown.

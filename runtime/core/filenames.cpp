@@ -18,6 +18,32 @@ QString posixName(const QString &name)
     return s;
 }
 
+bool sameFileName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + (u'a' - u'A'));
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + (u'a' - u'A'));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+QString fileNameKey(QStringView name)
+{
+    QString key = name.toString();
+    for (QChar &c : key)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return key;
+}
+
 QString findFileNoCase(const QString &name)
 {
     const QString posix = posixName(name);
@@ -41,7 +67,7 @@ QString findFileNoCase(const QString &name)
         const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                   | QDir::NoDotAndDotDot);
         for (const QString &entry : entries) {
-            if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+            if (sameFileName(entry, part)) {
                 match = entry;
                 break;
             }

@@ -209,6 +209,22 @@ QString sizeText(qint64 bytes)
 
 namespace {
 
+// Whether a path that could not be followed failed for want of a file at its end (or of a folder
+// on its way).
+bool leadsNowhere(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+// Whether the name itself is there in its folder although it leads nowhere: a link to a name that
+// is gone (a drive or share that is not mounted) or that runs through a file. Such a file is there
+// and cannot be read; only a name that is not there is a missing file.
+bool presentInItsFolder(const QByteArray &name)
+{
+    struct stat link{};
+    return ::lstat(name.constData(), &link) == 0;
+}
+
 // `path` opened for reading when it is a regular file on a disk (fd >= 0, `*st` its state);
 // otherwise -1 and why in `*read`.
 int openRegular(const QString &path, struct stat *st, WholeFileRead *read)
@@ -220,7 +236,9 @@ int openRegular(const QString &path, struct stat *st, WholeFileRead *read)
     const QByteArray name = QFile::encodeName(path);
     // A device, a pipe or a folder is never opened: opening some of them does something.
     if (::stat(name.constData(), st) != 0) {
-        *read = refused(errno == ENOENT || errno == ENOTDIR ? ReadRefusal::Missing : ReadRefusal::Unreadable, errno);
+        const int failed = errno;
+        *read = refused(leadsNowhere(failed) && !presentInItsFolder(name) ? ReadRefusal::Missing : ReadRefusal::Unreadable,
+                        failed);
         return -1;
     }
     if (!S_ISREG(st->st_mode)) {
@@ -349,6 +367,12 @@ QString readRefusalText(const WholeFileRead &read, const QString &path, qint64 l
     case ReadRefusal::Unreadable:
         break;
     }
+    if (leadsNowhere(read.error))
+        return inLanguage("The file %1 cannot be read: it is a link to a file that is not there, as when a drive "
+                          "or share is not connected.",
+                          "Die lêer %1 kan nie gelees word nie: dit is 'n skakel na 'n lêer wat nie daar is nie, soos "
+                          "wanneer 'n skyf of gedeelde gids nie gekoppel is nie.")
+            .arg(path);
     return inLanguage("The file %1 cannot be read: %2", "Die lêer %1 kan nie gelees word nie: %2").arg(path, systemReason(read.error));
 }
 
@@ -371,6 +395,10 @@ QString readRefusalReason(const WholeFileRead &read, qint64 limit)
     case ReadRefusal::Unreadable:
         break;
     }
+    if (leadsNowhere(read.error))
+        return inLanguage("it is a link to a file that is not there, as when a drive or share is not connected",
+                          "dit is 'n skakel na 'n lêer wat nie daar is nie, soos wanneer 'n skyf of gedeelde gids nie "
+                          "gekoppel is nie");
     return systemReason(read.error);
 }
 
@@ -416,6 +444,22 @@ bool writeWhole(int fd, const char *data, qint64 size, qint64 offset)
     return true;
 }
 
+bool readWhole(int fd, char *data, qint64 size, qint64 offset)
+{
+    for (qint64 done = 0; done < size;) {
+        const ssize_t n = ::pread(fd, data + done, size_t(size - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 int copyOpenFile(int in, int out, bool *readFailed)
 {
     if (readFailed)
@@ -452,7 +496,7 @@ void removeLeftTemporaries(const QString &path)
     const QString name = target.fileName();
     const QDir folder = target.dir();
     for (const QString &entry : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (targetOf(entry).compare(name, Qt::CaseInsensitive) == 0)
+        if (sameFileName(targetOf(entry), name))
             removeUnlessHeld(folder, entry);
 }
 

@@ -18,13 +18,15 @@ namespace rt {
 // Why a file named to the program was not read.
 enum class ReadRefusal : quint8 {
     None,         // read whole
-    Missing,      // no file of that name (a link to nothing among them)
+    Missing,      // no file of that name in its folder
     NotAFile,     // a device, a pipe, a socket or a folder: it may have no end, and its size says nothing
     SystemFile,   // a file the system makes as it is read (under /proc or /sys): its size says
                   // nothing of what it gives
     TooLarge,     // more than the limit
     Changed,      // it changed while it was read (it is still being written)
-    Unreadable,   // the system refused to open or read it (`error`)
+    Unreadable,   // the system refused to open or read it (`error`), or its name is there but
+                  // leads to no file (a link to a name that is gone, or through a file: ENOENT,
+                  // ENOTDIR)
 };
 
 struct WholeFileRead
@@ -70,6 +72,10 @@ ORVA_RUNTIME_EXPORT QString readRefusalReason(const WholeFileRead &read, qint64 
 // `offset` is negative), every write checked. False with errno set when one failed (ENOSPC for a
 // write that wrote nothing); `fd` then holds part of it.
 [[nodiscard]] ORVA_RUNTIME_EXPORT bool writeWhole(int fd, const char *data, qint64 size, qint64 offset = -1);
+
+// Reads all `size` bytes at `offset` of the open file `fd` into `data`, every read checked.
+// False with errno set when one failed (EIO for a file that ends before them).
+[[nodiscard]] ORVA_RUNTIME_EXPORT bool readWhole(int fd, char *data, qint64 size, qint64 offset);
 
 // Copies the rest of the open file `in` (from its offset) into the open file `out`, every read
 // and write checked. 0, or the errno of the read (`*readFailed` set) or the write that failed;

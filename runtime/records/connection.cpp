@@ -244,6 +244,9 @@ bool Connection::open(const QString &path, int busyMs, int *rc, QString *error)
     // durable, not only consistent, when the machine loses power.
     bool ok = m_readOnly || exec("PRAGMA journal_mode=WAL");
     ok = ok && exec("PRAGMA synchronous=FULL");
+    // What a write removes is overwritten with zeros, whatever the SQLite library was built to do:
+    // a data set's free pages hold nothing, as a backup of it is judged to.
+    ok = ok && exec("PRAGMA secure_delete=ON");
     // The data set's database holds every record file a pass or report reads: a page cache of
     // 32 MiB (taken as used) keeps its indexes' upper levels and recent pages in memory.
     if (ok && QFileInfo(path).fileName().compare(dataSetDatabaseName(), Qt::CaseInsensitive) == 0)

@@ -27,6 +27,7 @@ struct Registry
     std::mutex lock;
     std::unordered_map<const FileDecl *, std::vector<Reference>> references;
     std::unordered_map<const FileDecl *, RecordName> names;
+    std::unordered_map<const FileDecl *, RecordName> holders;   // codeField: the field of "%1"
 };
 
 Registry &registry()
@@ -113,6 +114,34 @@ void nameRecords(const FileDecl &parent, const QString &english, const QString &
     // Named by the file as declared: an alias (the sales accounts of the accounts file) may have
     // a noun of its own; without one it is named as its file.
     reg.names[&parent] = RecordName{english, afrikaans, parent.fieldIndex(codeField)};
+}
+
+void nameHolders(const FileDecl &child, const QString &english, const QString &afrikaans, const QString &field)
+{
+    Registry &reg = registry();
+    const std::lock_guard<std::mutex> hold(reg.lock);
+    reg.holders[&child] = RecordName{english, afrikaans, field.isEmpty() ? -1 : child.fieldIndex(field)};
+}
+
+QString holdersNameForUser(const FileDecl &file, const unsigned char *record)
+{
+    RecordName name;
+    {
+        Registry &reg = registry();
+        const std::lock_guard<std::mutex> hold(reg.lock);
+        auto found = reg.holders.find(&file);
+        if (found == reg.holders.end())
+            found = reg.holders.find(&original(file));
+        if (found == reg.holders.end())
+            return QString();
+        name = found->second;
+    }
+    const QString phrase = inLanguage(name.english, name.afrikaans);
+    if (name.codeField < 0)
+        return phrase;
+    // A record without the value that names it is told by its file, as before.
+    const QString value = valueText(file.fields[size_t(name.codeField)], record);
+    return value.isEmpty() ? QString() : phrase.arg(value);
 }
 
 const std::vector<Reference> &referencesOf(const FileDecl &child)

@@ -44,6 +44,16 @@ ORVA_RUNTIME_EXPORT void addReference(const FileDecl &child, const FileDecl &par
 ORVA_RUNTIME_EXPORT void nameRecords(const FileDecl &parent, const QString &english,
                                      const QString &afrikaans, const QString &codeField);
 
+// How the user knows records of `child` that hold a record of another file (refer to it or go
+// with it), as a refused delete names them: a phrase in each language in which "%1" stands for
+// the value of `field` in the record found ("lines of delivery note %1", "reëls van
+// afleweringsbrief %1", "DelND:DNNumber"); without `field`, the phrase as it stands.
+ORVA_RUNTIME_EXPORT void nameHolders(const FileDecl &child, const QString &english, const QString &afrikaans,
+                                     const QString &field = QString());
+// That name of `record`, a record of `file`, in the user's language; empty when nameHolders()
+// gave its file none or the record's `field` is blank.
+ORVA_RUNTIME_EXPORT QString holdersNameForUser(const FileDecl &file, const unsigned char *record);
+
 // The references of `child`'s records (empty when none are declared).
 ORVA_RUNTIME_EXPORT const std::vector<Reference> &referencesOf(const FileDecl &child);
 

@@ -79,6 +79,7 @@ struct RelationWork
     ErrorId rule = ErrorId::RestrictDelete; // the rule's message
     QString ruleFile;                       // the child file that refused
     QString ruleFileDescription;            // and how the user knows it
+    QString ruleRecords;                    // the child records that refused, as the user knows them
     RelationManager *failedManager = nullptr;
     FileManager::Operation failedOperation = FileManager::Operation::Update;
 
@@ -236,7 +237,10 @@ struct RelationWork
         size_t i = 0;
         while (i < now.size() && i < before.size() && now[i] == before[i])
             ++i;
-        (void)refused(ErrorId::ChildrenChanged, *(i < now.size() ? now[i] : before[i]).first);
+        const auto &changed = i < now.size() ? now[i] : before[i];
+        (void)refused(ErrorId::ChildrenChanged, *changed.first,
+                      holdersNameForUser(changed.first->decl(),
+                                         reinterpret_cast<const unsigned char *>(changed.second.constData())));
         failure = Failure::Children;
         return false;
     }
@@ -249,13 +253,32 @@ struct RelationWork
         return false;
     }
 
-    bool refused(ErrorId id, const RecordFile &child)
+    bool refused(ErrorId id, const RecordFile &child, const QString &records)
     {
         failure = Failure::Rule;
         rule = id;
         ruleFile = child.label();
         ruleFileDescription = child.decl().description;
+        ruleRecords = records;
         return false;
+    }
+
+    // The first record of `r`'s child file linked to the parent record `old`, as the user knows
+    // the records that hold the parent ("lines of delivery note 3"); empty when the child file has
+    // no such name or the record cannot be read (the message then names the file).
+    static QString holdersOf(const Relation &r, const FileDecl &parent, const unsigned char *old)
+    {
+        RecordFile &child = r.child->file();
+        RecordFile::Private::LinkedRecords found;
+        if (!child.internals().findLinked(r.childKey, r.childFields, parent, old, r.parentFields, &found)
+            || found.positions.empty())
+            return QString();
+        const auto state = child.saveState();
+        const QString name = child.internals().takeLinked(child, found, 0, false)
+                                 ? holdersNameForUser(child.decl(), child.buffer())
+                                 : QString();
+        child.restoreState(*state);
+        return name;
     }
 
     static bool changed(const RecordFile &file, int field)
@@ -293,7 +316,7 @@ struct RelationWork
                         const FieldDecl &fd = parent.decl().fields[size_t(f)];
                         std::memcpy(parent.buffer() + fd.offset, old + fd.offset, size_t(fd.size));
                     }
-                    return refused(ErrorId::RestrictUpdate, child);
+                    return refused(ErrorId::RestrictUpdate, child, holdersOf(r, parent.decl(), old));
                 }
                 continue;
             }
@@ -332,7 +355,7 @@ struct RelationWork
                 if (any < 0)
                     return writeFailed(*r.child, FileManager::Operation::Delete);
                 if (any > 0)
-                    return refused(ErrorId::RestrictDelete, child);
+                    return refused(ErrorId::RestrictDelete, child, holdersOf(r, parent.decl(), old));
                 continue;
             }
             const bool ok = eachLinked(
@@ -711,11 +734,13 @@ bool runUnderRules(RelationManager &rm, Write kind, int option, const std::funct
         ThreadContext::current().setError(fileerror::ChangedByOther, fileErrorText(fileerror::ChangedByOther));
         ErrorArgs args;
         args.file = work.ruleFile;
+        args.records = work.ruleRecords;
         setFileDescription(args.file, work.ruleFileDescription);
         files.errors().report(ErrorId::ChildrenChanged, args);
     } else if (work.failure == RelationWork::Failure::Rule) {
         ErrorArgs args;
         args.file = work.ruleFile;
+        args.records = work.ruleRecords;
         setFileDescription(args.file, work.ruleFileDescription);
         files.errors().report(work.rule, args);
     } else if (work.failedManager) {
@@ -772,6 +797,7 @@ bool RelationManager::childrenStillAsRead(QString *why)
     if (work.failure == RelationWork::Failure::Children) {
         ErrorArgs args;
         args.file = work.ruleFile;
+        args.records = work.ruleRecords;
         setFileDescription(args.file, work.ruleFileDescription);
         *why = d->files->errors().message(ErrorId::ChildrenChanged, args).displayText();
     } else {

@@ -135,6 +135,10 @@ AppFrame::AppFrame(const QString &caption)
     // A window that closes gives the front to the one the user was in before it, not to the
     // oldest: the windows behind keep their order.
     d->area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // A window that comes in front of a maximized one (a form opened from its list) keeps its own
+    // size, and the maximized one stays so behind it: stretched to the area, a form would reach
+    // past the frame's edge with its buttons out of view.
+    d->area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     w->setCentralWidget(d->area);
     // A window the area activates while the frame is in front is the user's choice (a click, the
     // Window menu) or one a procedure asked for: it is the front window from now on. What the area

@@ -117,6 +117,11 @@ bool mayLeaveForm(Window &window, bool changedElsewhere)
     const WindowEvent &e = window.currentEvent();
     if (e.event != Event::CloseWindow || e.key != Qt::Key_Escape)
         return true;
+    return askLeaveForm(window, changedElsewhere);
+}
+
+bool askLeaveForm(Window &window, bool changedElsewhere)
+{
     if (!changedElsewhere && !window.changedSinceMark())
         return true;
     const QString buttons = inLanguage("&Yes|&No", "&Ja|&Nee");

@@ -228,6 +228,9 @@ ORVA_RUNTIME_EXPORT std::optional<QString> codeOfNumber(FileManager &other, int 
 // whether to leave the changes. True when the form may close: Yes, nothing changed, or a close
 // other than Esc (Cancel and the close box leave without asking); false (No) keeps it open.
 ORVA_RUNTIME_EXPORT bool mayLeaveForm(Window &window, bool changedElsewhere = false);
+// The same question for a close that asks as Esc does whatever closes the form (a Cancel that
+// takes with it what was written for the form): true when the form may close.
+ORVA_RUNTIME_EXPORT bool askLeaveForm(Window &window, bool changedElsewhere = false);
 // The question a changed form asks before it closes, in the user's language.
 ORVA_RUNTIME_EXPORT QString leaveChangesText();
 

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -31,13 +32,15 @@ namespace {
 
 // An entry of an archive read at any place. A place before the furthest inflated is read back
 // from the spill file, never inflated again. What the connection reads in all, and the bytes that
-// are not zeros inflated, are bounded: past either a read fails.
+// are not zeros inflated, are bounded: past either a read fails. A file that holds the entry
+// whole (`filePath`) stands in for the spill file, and nothing is inflated.
 struct EntrySource
 {
     const ArchiveReader::Private *reader = nullptr;
     zip_uint64_t index = 0;
     qint64 size = 0;            // the bytes the entry declares
-    int spill = -1;             // the spill file
+    int spill = -1;             // the spill file, or the file that holds the entry whole
+    QString filePath;           // that file
     qint64 readBudget = 0;      // bytes the connection may still read
     qint64 filledBudget = 0;    // bytes that are not zeros that may still be inflated
     EntryFailure failure = EntryFailure::None;
@@ -103,19 +106,6 @@ struct EntrySource
         return true;
     }
 
-    // The bytes of `data` in pieces of 512 (the smallest page) that hold anything but zeros.
-    static qint64 filledBytes(const char *data, qint64 n)
-    {
-        static const char zeros[512] = {};
-        qint64 filled = 0;
-        for (qint64 at = 0; at < n; at += 512) {
-            const qint64 piece = std::min<qint64>(512, n - at);
-            if (std::memcmp(data + at, zeros, size_t(piece)) != 0)
-                filled += piece;
-        }
-        return filled;
-    }
-
     qint64 fail(EntryFailure why, const QString &text = QString())
     {
         if (failure == EntryFailure::None) {
@@ -129,8 +119,13 @@ struct EntrySource
         fail(why, text);
         return false;
     }
-    // The spill file could not be read back: the system's reason.
-    qint64 spillFailed(int error) { return fail(EntryFailure::Room, systemReason(error)); }
+    // The spill file could not be read back: the system's reason; the file that holds the
+    // entry, named.
+    qint64 spillFailed(int error)
+    {
+        return filePath.isEmpty() ? fail(EntryFailure::Room, systemReason(error))
+                                  : fail(EntryFailure::Archive, QStringLiteral("%1: %2").arg(filePath, systemReason(error)));
+    }
 };
 
 // The sources that connections of the entry file system may open, by the name they open.
@@ -255,34 +250,14 @@ const char *entryFileSystem()
 
 } // namespace
 
-bool ArchiveReader::readEntryDatabase(const QString &name, const QString &spillDir, qint64 maxFilledBytes,
-                                      const std::function<void(sqlite3 *db)> &use, EntryFailure *failure,
-                                      QString *error)
+namespace {
+
+// Opens a connection of the entry file system on `source` and lets `use` read through it; false
+// with `failure` and `error` when a read or the connection failed. `shown` names the database in
+// the reason of a connection that could not be opened.
+bool readThrough(EntrySource &source, const QString &shown, const std::function<void(sqlite3 *db)> &use,
+                 EntryFailure *failure, QString *error)
 {
-    *failure = EntryFailure::Archive;
-    const zip_int64_t index = d->plainEntry(name, error);
-    if (index < 0)
-        return false;
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(d->archive.get(), zip_uint64_t(index), 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)
-        || st.size > zip_uint64_t(std::numeric_limits<qint64>::max())) {
-        *error = QStringLiteral("%1: %2: not a plain file").arg(d->path, name);
-        return false;
-    }
-    QTemporaryFile spill(QDir(spillDir).filePath(QStringLiteral("entry-XXXXXX")));
-    if (!spill.open()) {
-        *failure = EntryFailure::Room;
-        *error = systemReason(errno);
-        return false;
-    }
-    EntrySource source;
-    source.reader = d.get();
-    source.index = zip_uint64_t(index);
-    source.size = qint64(st.size);
-    source.spill = spill.handle();
-    source.readBudget = EntryReadBudget;
-    source.filledBudget = maxFilledBytes < 0 ? source.size : maxFilledBytes;
     const QByteArray fileName = "orva-archive-entry-" + QByteArray::number(quintptr(&source), 16);
     const char *fileSystem = entryFileSystem();
     {
@@ -314,10 +289,72 @@ bool ArchiveReader::readEntryDatabase(const QString &name, const QString &spillD
     }
     if (rc != SQLITE_OK) {
         *failure = EntryFailure::Connection;
-        *error = QStringLiteral("%1: %2: %3").arg(d->path, name, QString::fromUtf8(sqlite3_errstr(rc)));
+        *error = QStringLiteral("%1: %2").arg(shown, QString::fromUtf8(sqlite3_errstr(rc)));
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ArchiveReader::readEntryDatabase(const QString &name, const QString &spillDir, qint64 maxFilledBytes,
+                                      const std::function<void(sqlite3 *db)> &use, EntryFailure *failure,
+                                      QString *error)
+{
+    *failure = EntryFailure::Archive;
+    const zip_int64_t index = d->plainEntry(name, error);
+    if (index < 0)
+        return false;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(d->archive.get(), zip_uint64_t(index), 0, &st) < 0 || !(st.valid & ZIP_STAT_SIZE)
+        || st.size > zip_uint64_t(std::numeric_limits<qint64>::max())) {
+        *error = QStringLiteral("%1: %2: not a plain file").arg(d->path, name);
+        return false;
+    }
+    QTemporaryFile spill(QDir(spillDir).filePath(QStringLiteral("entry-XXXXXX")));
+    if (!spill.open()) {
+        *failure = EntryFailure::Room;
+        *error = systemReason(errno);
+        return false;
+    }
+    EntrySource source;
+    source.reader = d.get();
+    source.index = zip_uint64_t(index);
+    source.size = qint64(st.size);
+    source.spill = spill.handle();
+    source.readBudget = EntryReadBudget;
+    source.filledBudget = maxFilledBytes < 0 ? source.size : maxFilledBytes;
+    return readThrough(source, QStringLiteral("%1: %2").arg(d->path, name), use, failure, error);
+}
+
+bool readDatabaseFile(const QString &path, const std::function<void(sqlite3 *db)> &use, EntryFailure *failure,
+                      QString *error)
+{
+    *failure = EntryFailure::Archive;
+    WholeFileRead refused;
+    const int fd = openNamedFile(path, &refused);
+    if (fd < 0) {
+        *error = QStringLiteral("%1: %2").arg(path, readRefusalReason(refused, 0));
+        return false;
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) {
+        *error = QStringLiteral("%1: %2").arg(path, systemReason(errno));
+        return false;
+    }
+    EntrySource source;
+    source.size = qint64(st.st_size);
+    source.inflated = source.size;
+    source.spill = fd;
+    source.filePath = path;
+    source.readBudget = EntryReadBudget;
+    return readThrough(source, path, use, failure, error);
 }
 
 } // namespace rt::zip

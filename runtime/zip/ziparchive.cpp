@@ -18,6 +18,7 @@
 #include <QStorageInfo>
 #include <QStringDecoder>
 
+#include "runtime/core/filenames.h"
 #include "runtime/core/language.h"
 #include "runtime/core/systemreason.h"
 #include "runtime/core/wholefile.h"
@@ -104,8 +105,19 @@ bool isEncrypted(zip_t *z, zip_uint64_t index)
            && st.encryption_method != ZIP_EM_NONE;
 }
 
-// The number of entries the end record of the open archive `fd` counts; -1 when it has none
-// that can be read (the zip library then tells why). A count of 65535 stands for more.
+// The little-endian number of `bytes` bytes at `p`.
+quint64 littleEndian(const uchar *p, int bytes)
+{
+    quint64 value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+// The number of entries the end records of the open archive `fd` count, the larger where the
+// classic one and the zip64 one (for more than 65535 entries, or written so by any tool) differ:
+// the zip library may take either. -1 when it has no end record that can be read (the zip
+// library then tells why).
 qint64 entriesCounted(int fd)
 {
     struct stat st{};
@@ -114,24 +126,46 @@ qint64 entriesCounted(int fd)
     // The end record (22 bytes) is followed by a comment of at most 65535 bytes.
     const qint64 tail = std::min<qint64>(st.st_size, 22 + 65535);
     QByteArray bytes(qsizetype(tail), '\0');
-    qint64 got = 0;
-    while (got < tail) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(tail - got), off_t(st.st_size - tail + got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return -1;
-        got += n;
-    }
+    if (!readWhole(fd, bytes.data(), tail, st.st_size - tail))
+        return -1;
     for (qsizetype at = tail - 22; at >= 0; --at) {
         const uchar *p = reinterpret_cast<const uchar *>(bytes.constData()) + at;
         if (p[0] != 'P' || p[1] != 'K' || p[2] != 5 || p[3] != 6)
             continue;
-        const qint64 comment = p[20] | p[21] << 8;
-        if (at + 22 + comment == tail)
-            return p[10] | p[11] << 8;
+        const qint64 comment = qint64(littleEndian(p + 20, 2));
+        if (at + 22 + comment != tail)
+            continue;
+        qint64 counted = qint64(std::max(littleEndian(p + 8, 2), littleEndian(p + 10, 2)));
+        // A zip64 end record is found through its locator, the 20 bytes before the classic one.
+        const qint64 end = st.st_size - tail + at;
+        uchar locator[20];
+        uchar record[56];
+        if (end >= 20 && readWhole(fd, reinterpret_cast<char *>(locator), 20, end - 20)
+            && littleEndian(locator, 4) == 0x07064b50) {
+            const quint64 offset = littleEndian(locator + 8, 8);
+            if (offset <= quint64(end) && readWhole(fd, reinterpret_cast<char *>(record), 56, qint64(offset))
+                && littleEndian(record, 4) == 0x06064b50) {
+                const quint64 most = std::max(littleEndian(record + 24, 8), littleEndian(record + 32, 8));
+                counted = most > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                              : std::max(counted, qint64(most));
+            }
+        }
+        return counted;
     }
     return -1;
+}
+
+// Whether entry `index` is packed by a method other than the two the program writes (stored
+// and deflated): another method (bzip2, xz, zstd) could make its reading take as long as it
+// declares, and no archive of the program uses one.
+bool packedOtherwise(zip_t *z, zip_uint64_t index, zip_uint16_t *method)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_METHOD))
+        return true;
+    *method = st.comp_method;
+    return st.comp_method != ZIP_CM_STORE && st.comp_method != ZIP_CM_DEFLATE;
 }
 
 // Reads entry `index` to its end, handing each block to `sink`; libzip checks the CRC at the end.
@@ -158,16 +192,19 @@ bool readBlocks(const ArchiveReader::Private &d, zip_uint64_t index, Sink &&sink
     return true;
 }
 
-bool allZeros(const char *data, qint64 size)
-{
-    static const char zeros[4096] = {};
-    for (qint64 at = 0; at < size; at += qint64(sizeof zeros))
-        if (std::memcmp(data + at, zeros, size_t(std::min<qint64>(size - at, sizeof zeros))) != 0)
-            return false;
-    return true;
-}
-
 } // namespace
+
+qint64 filledBytes(const char *data, qint64 size)
+{
+    static const char zeros[FilledPiece] = {};
+    qint64 filled = 0;
+    for (qint64 at = 0; at < size; at += FilledPiece) {
+        const qint64 piece = std::min<qint64>(FilledPiece, size - at);
+        if (std::memcmp(data + at, zeros, size_t(piece)) != 0)
+            filled += piece;
+    }
+    return filled;
+}
 
 bool isSafeEntryName(const QString &name)
 {
@@ -184,8 +221,10 @@ bool isSafeEntryName(const QString &name)
     return true;
 }
 
-bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &entries, QString *error)
+bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &entries, QString *error, int *writeError)
 {
+    if (writeError)
+        *writeError = 0;
     for (const ArchiveEntry &e : entries)
         if (!isSafeEntryName(e.name) || e.name.endsWith(QLatin1Char('/'))) {
             setError(error, QStringLiteral("%1: the name \"%2\" cannot be stored").arg(archivePath, e.name));
@@ -232,6 +271,9 @@ bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &e
     }
     // zip_close writes to a temporary file beside the archive and renames it into place.
     if (zip_close(z.get()) < 0) {
+        const zip_error_t *failed = zip_get_error(z.get());
+        if (writeError && zip_error_system_type(failed) == ZIP_ET_SYS)
+            *writeError = zip_error_code_system(failed);
         setError(error, archiveError(z.get(), archivePath));
         return false;
     }
@@ -363,6 +405,14 @@ bool ArchiveReader::list(QList<EntryInfo> *entries, QString *error) const
             setError(error, d->entryProblem(zip_uint64_t(i)));
             return false;
         }
+        if (zip_uint16_t method = 0; packedOtherwise(d->archive.get(), zip_uint64_t(i), &method)) {
+            setError(error, inLanguage("%1: %2 is packed by a method (number %3) that nothing this program packs uses",
+                                       "%1: %2 is ingepak met 'n metode (nommer %3) wat niks wat hierdie program inpak "
+                                       "gebruik nie")
+                                .arg(d->path, entryName(d->archive.get(), zip_uint64_t(i)))
+                                .arg(method));
+            return false;
+        }
         constexpr zip_uint64_t Most = zip_uint64_t(std::numeric_limits<qint64>::max());
         entries->append({entryName(d->archive.get(), zip_uint64_t(i)),
                          (st.valid & ZIP_STAT_SIZE) && st.size <= Most ? qint64(st.size)
@@ -435,10 +485,11 @@ bool ArchiveReader::readEntryStart(const QString &name, qint64 bytes, QByteArray
     return true;
 }
 
-bool ArchiveReader::extract(const QString &targetDir, QStringList *names, QString *error, int *writeError)
+bool ArchiveReader::extract(const QString &targetDir, Unpacking *unpacking, QString *error)
 {
-    if (writeError)
-        *writeError = 0;
+    unpacking->names.clear();
+    unpacking->writeError = 0;
+    unpacking->tooFilled.clear();
     if (!d->archive) {
         setError(error, d->openError);
         return false;
@@ -454,7 +505,7 @@ bool ArchiveReader::extract(const QString &targetDir, QStringList *names, QStrin
             setError(error, QStringLiteral("%1: the entry \"%2\" cannot be unpacked safely").arg(d->path, name));
             return false;
         }
-        QString key = name.toLower();
+        QString key = fileNameKey(name);
         if (key.endsWith(QLatin1Char('/')))
             key.chop(1);
         if (!seen.insert(key).second) {
@@ -475,8 +526,7 @@ bool ArchiveReader::extract(const QString &targetDir, QStringList *names, QStrin
                     : total + zip_uint64_t(e.size);
     const QStorageInfo disk(targetDir);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && total > zip_uint64_t(disk.bytesAvailable())) {
-        if (writeError)
-            *writeError = ENOSPC;
+        unpacking->writeError = ENOSPC;
         setError(error, inLanguage("%1 unpacks to %2 bytes, but the disk that holds %3 has only %4 bytes free: the disk "
                                    "is too full.",
                                    "%1 pak uit tot %2 grepe, maar die skyf met %3 het net %4 grepe vry: die skyf is te vol.")
@@ -500,13 +550,14 @@ bool ArchiveReader::extract(const QString &targetDir, QStringList *names, QStrin
         // caller's own until it is judged, and removed whole when anything fails.
         const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (out < 0) {
-            if (writeError)
-                *writeError = errno;
+            unpacking->writeError = errno;
             setError(error, QStringLiteral("%1: %2").arg(path, systemReason(errno)));
             return false;
         }
         const qint64 declared = entries.at(int(i)).size;
+        const qint64 bound = unpacking->maxFilledBytes.value(name, declared);
         qint64 unpacked = 0;
+        qint64 filled = 0;
         const bool read = readBlocks(
             *d, zip_uint64_t(i),
             [&](const char *data, zip_int64_t n) {
@@ -517,11 +568,24 @@ bool ArchiveReader::extract(const QString &targetDir, QStringList *names, QStrin
                                         .arg(declared));
                     return false;
                 }
-                // Pages of zeros (the free pages of a database) are left as holes of the file.
-                if (allZeros(data, n) || writeWhole(out, data, n, unpacked - n))
+                // What holds more data than its judging allowed stops here, not once it is all
+                // written: the judging read only what it needed of it.
+                const qint64 inBlock = filledBytes(data, n);
+                filled += inBlock;
+                if (filled > bound) {
+                    unpacking->tooFilled = name;
+                    setError(error, inLanguage("%1: \"%2\" holds more than the %3 bytes of data that were judged "
+                                               "to be in it",
+                                               "%1: \"%2\" bevat meer as die %3 grepe data wat beoordeel is om daarin "
+                                               "te wees")
+                                        .arg(d->path, name)
+                                        .arg(bound));
+                    return false;
+                }
+                // Pieces of zeros (the free pages of a database) are left as holes of the file.
+                if (inBlock == 0 || writeWhole(out, data, n, unpacked - n))
                     return true;
-                if (writeError)
-                    *writeError = errno;
+                unpacking->writeError = errno;
                 setError(error, QStringLiteral("%1: %2").arg(path, systemReason(errno)));
                 return false;
             },
@@ -529,22 +593,19 @@ bool ArchiveReader::extract(const QString &targetDir, QStringList *names, QStrin
         // The file's length covers a hole at its end; closing it reports a write that failed late.
         bool written = read;
         if (written && (::ftruncate(out, off_t(unpacked)) != 0 || ::fsync(out) != 0)) {
-            if (writeError)
-                *writeError = errno;
+            unpacking->writeError = errno;
             setError(error, QStringLiteral("%1: %2").arg(path, systemReason(errno)));
             written = false;
         }
         if (::close(out) != 0 && written) {
-            if (writeError)
-                *writeError = errno;
+            unpacking->writeError = errno;
             setError(error, QStringLiteral("%1: %2").arg(path, systemReason(errno)));
             written = false;
         }
         if (!written)
             return false;
     }
-    if (names)
-        *names = all;
+    unpacking->names = all;
     return true;
 }
 

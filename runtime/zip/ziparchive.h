@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,9 +30,10 @@ struct ArchiveEntry
 };
 
 // Writes a new archive at `archivePath` holding `entries` (an existing file is replaced only when
-// the whole archive was written). Entry names must be plain relative names.
+// the whole archive was written). Entry names must be plain relative names. A write that failed
+// sets `writeError` to the system's errno where it gave one (ENOSPC: the disk is full).
 ORVA_RUNTIME_EXPORT bool writeArchive(const QString &archivePath, const std::vector<ArchiveEntry> &entries,
-                                      QString *error);
+                                      QString *error, int *writeError = nullptr);
 
 // True when `name` may be unpacked inside a folder: relative, no "..", no empty or "." part,
 // no backslash or drive letter.
@@ -102,13 +104,24 @@ public:
     // caller tells them.
     bool readEntryDatabase(const QString &name, const QString &spillDir, qint64 maxFilledBytes,
                            const std::function<void(sqlite3 *db)> &use, EntryFailure *failure, QString *error);
+    // What an unpacking is held to, and what it did.
+    struct Unpacking
+    {
+        // By entry name: the most bytes that are not zeros (counted as filledBytes counts them)
+        // the entry may hold, as the judging of what it holds worked out; an entry not named here
+        // is held to the size it declares.
+        QHash<QString, qint64> maxFilledBytes;
+        QStringList names;    // the unpacked names
+        int writeError = 0;   // the errno of a write that failed (ENOSPC: the disk is full)
+        QString tooFilled;    // the entry that held more than its bound, when that stopped it
+    };
     // Unpacks every entry into the existing folder `targetDir`. Refuses the whole archive, before
     // writing anything, when an entry name is not safe or not UTF-8, an entry is a link or a
     // folder tree entry other than a plain folder, two entries share a name, or what they declare
-    // does not fit the disk; every entry is checked against its CRC and the size it declares while
-    // it is written, and runs of zeros take no room. `names` gets the unpacked names. A write that
-    // failed sets `writeError` to its errno (ENOSPC: the disk is full).
-    bool extract(const QString &targetDir, QStringList *names, QString *error, int *writeError = nullptr);
+    // does not fit the disk; every entry is checked against its CRC, the size it declares and its
+    // bound of bytes that are not zeros while it is written (past any it stops, and the caller
+    // removes what was written), and runs of zeros take no room.
+    bool extract(const QString &targetDir, Unpacking *unpacking, QString *error);
 
     // Its state, for the files of runtime/zip only (ziparchive_p.h).
     struct Private;
@@ -116,6 +129,19 @@ public:
 private:
     std::unique_ptr<Private> d;
 };
+
+// Lets `use` read the database file at `path` through a read-only connection held to the read
+// bound of ArchiveReader::readEntryDatabase, where it lies: a file that is an archive's entry byte
+// for byte (it was just packed into it and the archive tested against it) is so judged as that
+// entry is, without inflating the entry again. `failure` and `error` as there; a file that cannot
+// be read is of kind Archive, named.
+ORVA_RUNTIME_EXPORT bool readDatabaseFile(const QString &path, const std::function<void(sqlite3 *db)> &use,
+                                          EntryFailure *failure, QString *error);
+
+// The bytes of `data` in pieces of FilledPiece bytes that hold anything but zeros: what the bounds
+// on the bytes of an entry that are not zeros count, wherever an entry or a file is so held.
+inline constexpr qint64 FilledPiece = 512;   // the smallest page of a database
+ORVA_RUNTIME_EXPORT qint64 filledBytes(const char *data, qint64 size);
 
 // One-off reads, each through a reader of its own (see ArchiveReader).
 ORVA_RUNTIME_EXPORT bool testArchive(const QString &archivePath, QString *error);

@@ -18,6 +18,8 @@
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/language.h"
 #include "runtime/records/databasecopy.h"
+#include "runtime/core/filedescription.h"
+#include "runtime/records/fieldvalue.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
@@ -129,6 +131,34 @@ TEST_F(ReferencesTest, EveryRelationIsCheckedOrWrittenAsStoredForAReason)
     // The work file's, the shared account types', the pallet import's codes, the season history's,
     // the staged sales rows' and the evaluations' relations.
     EXPECT_EQ(asStored, 48);
+}
+
+// A delete a relation's rule refuses names the records that hold the parent as the user knows
+// them, in each language: every child of a relation with a rule has its words, never its file's.
+TEST_F(ReferencesTest, EveryRecordThatCanHoldAnotherIsNamedAsItsUserKnowsIt)
+{
+    int count = 0;
+    const zrv01::RelationDecl *relations = zrv01::relations(&count);
+    for (int i = 0; i < count; ++i) {
+        const zrv01::RelationDecl &r = relations[i];
+        if (r.onUpdate == rt::RelationRule::None && r.onDelete == rt::RelationRule::None)
+            continue;
+        const rt::FileDecl &child = zrv01::fileDecl(r.child);
+        SCOPED_TRACE(child.label.toStdString());
+        QByteArray record(child.recordSize, '\0');
+        auto *bytes = reinterpret_cast<unsigned char *>(record.data());
+        for (const rt::FieldDecl &f : child.fields)
+            (void)rt::setFieldValue(f, bytes, f.type == rt::FieldType::String ? QVariant(QStringLiteral("N7")) : QVariant(7));
+        const qint16 was = rt::languageNumber();
+        for (const qint16 language : {1, 2}) {
+            rt::languageNumber() = language;
+            const QString name = rt::holdersNameForUser(child, bytes);
+            EXPECT_FALSE(name.isEmpty());
+            EXPECT_FALSE(name.contains(QLatin1Char('%'))) << name.toStdString();
+            EXPECT_NE(name, rt::descriptionForUser(child.description));
+        }
+        rt::languageNumber() = was;
+    }
 }
 
 TEST_F(ReferencesTest, AFilesOwnNumberIsNeverGivenTwice)

@@ -16,9 +16,12 @@
 #include "base/dictionary/workfile.h"
 #include "dictionarytestsupport.h"
 #include "runtime/core/errorhandler.h"
+#include "runtime/core/language.h"
+#include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/testsupport/printers.h"
 
 using dicttest::setText;
 using dicttest::text;
@@ -60,7 +63,8 @@ struct RelationCase
     std::function<void()> arrange;
     std::function<bool()> act;
     bool succeeds;
-    const char *messageFile; // the file a refusal names, or nullptr
+    const char *messageFile; // the file of the records a refusal names, or nullptr
+    const char *holders;     // how the refusal names them, as the user knows them
     std::function<void()> check;
 };
 
@@ -82,6 +86,28 @@ void deliveryNotes()
         DELND().HAutoNumber = header;
         add(ACCESS_MrDelND());
     }
+}
+
+// Farm F1 (number 1), on line 1 of delivery note D1.
+void farmOnDeliveryLine()
+{
+    prime(ACCESS_MrFarm());
+    setText(FARM().FarmCode, "F1");
+    add(ACCESS_MrFarm());
+    prime(ACCESS_MrDelNH());
+    setText(DELNH().DNNumber, "D1");
+    add(ACCESS_MrDelNH());
+    prime(ACCESS_MrDelND());
+    DELND().HAutoNumber = 1;
+    setText(DELND().DNNumber, "D1");
+    DELND().FarmNumber = 1;
+    add(ACCESS_MrDelND());
+}
+
+bool deleteFarm()
+{
+    FARM().FarmNumber = 1;
+    return deleteByKey(RELATE_MrFarm(), FARM_FARMNUMBERKEY);
 }
 
 QString lineOfNote()
@@ -137,11 +163,20 @@ const RelationCase kCases[] = {
          FARM().FarmNumber = 1;
          return deleteByKey(RELATE_MrFarm(), FARM_FARMNUMBERKEY);
      },
-     false, "MrLand",
+     false, "MrLand", "land L1",
      [] {
          EXPECT_EQ(rows(ACCESS_MrFarm(), [] { return text(FARM().FarmCode); }), QStringList{"F1"});
          EXPECT_EQ(rows(ACCESS_MrLand(), [] { return QString::number(LAND().FarmNumber); }),
                    QStringList{"1"});
+     }},
+
+    {"FarmOnDeliveryLinesIsKept",
+     farmOnDeliveryLine,
+     deleteFarm,
+     false, "MrDelND", "lines of delivery note D1",
+     [] {
+         EXPECT_EQ(rows(ACCESS_MrFarm(), [] { return text(FARM().FarmCode); }), QStringList{"F1"});
+         EXPECT_EQ(rows(ACCESS_MrDelND(), [] { return QString::number(DELND().FarmNumber); }), QStringList{"1"});
      }},
 
     {"VarietyTakesItsWorkAndImportRows",
@@ -165,7 +200,7 @@ const RelationCase kCases[] = {
          CROPV().VarietyNumber = 1;
          return deleteByKey(RELATE_MrCropV(), CROPV_VARIETYNUMBERKEY);
      },
-     true, nullptr,
+     true, nullptr, nullptr,
      [] {
          EXPECT_EQ(rows(ACCESS_MrCropV(), [] { return text(CROPV().VarietyCode); }), QStringList{"V2"});
          EXPECT_EQ(rows(ACCESS_MrW50(), [] { return QString::number(W50().VarietyNumber); }),
@@ -188,7 +223,7 @@ const RelationCase kCases[] = {
          RECON().ReconNumber = 1;
          return deleteByKey(RELATE_MrRecon(), RECON_KEYRECONNUMBER);
      },
-     true, nullptr,
+     true, nullptr, nullptr,
      [] {
          EXPECT_EQ(rows(ACCESS_MrRecon(), [] { return QString(); }).size(), 0);
          EXPECT_EQ(rows(ACCESS_MrDelND(), [] { return lineOfNote() + ' ' + QString::number(DELND().ReconNumber); }),
@@ -201,7 +236,7 @@ const RelationCase kCases[] = {
          setText(DELNH().DNNumber, "D1");
          return deleteByKey(RELATE_MrDelNH(), DELNH_DNNUMBERKEY);
      },
-     true, nullptr,
+     true, nullptr, nullptr,
      [] {
          EXPECT_EQ(rows(ACCESS_MrDelNH(), [] { return text(DELNH().DNNumber); }), QStringList{"D2"});
          EXPECT_EQ(rows(ACCESS_MrDelND(), lineOfNote), QStringList{"3/2"});
@@ -213,13 +248,14 @@ const RelationCase kCases[] = {
          deliveryNotes();
          prime(ACCESS_MrSAdv());
          SADV().ItemAutoNumber = 2;
+         setText(SADV().DNNumber, "D1");
          add(ACCESS_MrSAdv());
      },
      [] {
          setText(DELNH().DNNumber, "D1");
          return deleteByKey(RELATE_MrDelNH(), DELNH_DNNUMBERKEY);
      },
-     false, "MrSAdv",
+     false, "MrSAdv", "sales advices of delivery note D1",
      [] {
          EXPECT_EQ(rows(ACCESS_MrDelNH(), [] { return text(DELNH().DNNumber); }),
                    (QStringList{"D1", "D2"}));
@@ -260,7 +296,7 @@ const RelationCase kCases[] = {
          setText(VAT().VatCode, "X");
          return RELATE_MrVat().update();
      },
-     true, nullptr,
+     true, nullptr, nullptr,
      [] {
          EXPECT_EQ(rows(ACCESS_MrVat(), [] { return text(VAT().VatCode); }), QStringList{"X"});
          EXPECT_EQ(rows(ACCESS_MrAccs(), [] { return text(ACCS().VatCode); }), QStringList{"X"});
@@ -278,7 +314,7 @@ const RelationCase kCases[] = {
          PACK().PackNumber = 2;
          return deleteByKey(RELATE_MrPack(), PACK_PACKNUMBERKEY);
      },
-     true, nullptr,
+     true, nullptr, nullptr,
      [] {
          EXPECT_EQ(rows(ACCESS_MrPack(), [] { return text(PACK().PackCode); }), (QStringList{"P1", "P3"}));
          EXPECT_EQ(rows(ACCESS_MrCount(), countCodes), (QStringList{"AP/P1/C1", "AP/P3/C1"}));
@@ -290,7 +326,7 @@ const RelationCase kCases[] = {
          PACK().PackNumber = 3;
          return deleteByKey(RELATE_MrPack(), PACK_PACKNUMBERKEY);
      },
-     false, "MrCount",
+     false, "MrCount", "count C1",
      [] {
          EXPECT_EQ(rows(ACCESS_MrPack(), [] { return text(PACK().PackCode); }),
                    (QStringList{"P1", "P2", "P3"}));
@@ -299,13 +335,13 @@ const RelationCase kCases[] = {
     {"PackCropChangeTakesOnlyItsCounts",
      packsWithCounts,
      [] { return changePack(1, [] { setText(PACK().CropCode, "PE"); }); },
-     true, nullptr,
+     true, nullptr, nullptr,
      [] { EXPECT_EQ(rows(ACCESS_MrCount(), countCodes), (QStringList{"PE/P1/C1", "AP/P3/C1"})); }},
 
     {"PackCodeChangeTakesItsCounts",
      packsWithCounts,
      [] { return changePack(3, [] { setText(PACK().PackCode, "P4"); }); },
-     true, nullptr,
+     true, nullptr, nullptr,
      [] { EXPECT_EQ(rows(ACCESS_MrCount(), countCodes), (QStringList{"AP/P1/C1", "AP/P4/C1"})); }},
 
     // Counts link to pallets on crop, pack and count code together.
@@ -322,7 +358,7 @@ const RelationCase kCases[] = {
          CNT().CountNumber = 1;
          return deleteByKey(RELATE_MrCount(), CNT_KEYCOUNTNUMBER);
      },
-     true, nullptr,
+     true, nullptr, nullptr,
      [] { EXPECT_EQ(rows(ACCESS_MrCount(), countCodes), QStringList{"AP/P3/C1"}); }},
 
     // Action codes A and B of type T; only B was used on a land.
@@ -344,14 +380,14 @@ const RelationCase kCases[] = {
          setText(ACTD().ActionCode, "A");
          return deleteByKey(RELATE_MrActDt(), ACTD_KEYACTIONTYPEACT);
      },
-     true, nullptr,
+     true, nullptr, nullptr,
      [] {
          EXPECT_EQ(rows(ACCESS_MrActDt(), [] { return text(ACTD().ActionCode); }), QStringList{"B"});
          EXPECT_EQ(rows(ACCESS_MrLndAct(), [] { return text(LAC().ActionCode); }), QStringList{"B"});
      }},
 };
 
-class RelationRulesTest : public ::testing::TestWithParam<RelationCase>
+class RelationFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -368,6 +404,10 @@ protected:
     dicttest::ProcedureThread m_thread{2};
 };
 
+class RelationRulesTest : public RelationFixture, public ::testing::WithParamInterface<RelationCase>
+{
+};
+
 TEST_P(RelationRulesTest, AppliesTheRules)
 {
     const RelationCase &c = GetParam();
@@ -379,18 +419,13 @@ TEST_P(RelationRulesTest, AppliesTheRules)
     if (c.messageFile) {
         ASSERT_EQ(m_sink.messages().size(), 1u);
         EXPECT_EQ(m_sink.messages()[0].title, "Referential Integrity Delete Error");
-        // The refusal names the child file as users know it, by its description; the label stays
-        // the message's file.
+        // The refusal names the records that hold the one refused as the user knows them, never
+        // their file; the label stays the message's file.
         EXPECT_EQ(m_sink.messages()[0].file, QString::fromLatin1(c.messageFile));
-        zrv01::FileId child{};
-        ASSERT_TRUE(zrv01::findFile(c.messageFile, &child));
-        // A description with its own article stands in the sentence whole ("from the counts for
-        // crops."); a bare one after "the file".
-        const QString description = zrv01::fileDecl(child).description;
-        const QString named = description.startsWith(QLatin1String("The "))
-                                  ? QStringLiteral("from the %1.").arg(description.mid(4))
-                                  : QStringLiteral("from the file %1.").arg(description);
-        EXPECT_TRUE(m_sink.messages()[0].text.contains(named)) << m_sink.messages()[0].text.toStdString();
+        EXPECT_EQ(m_sink.messages()[0].text,
+                  QStringLiteral("This record is referenced from %1. This record cannot be deleted while these "
+                                 "references exist.")
+                      .arg(QString::fromLatin1(c.holders)));
     } else {
         EXPECT_TRUE(m_sink.messages().empty());
     }
@@ -399,5 +434,79 @@ TEST_P(RelationRulesTest, AppliesTheRules)
 
 INSTANTIATE_TEST_SUITE_P(RealFiles, RelationRulesTest, ::testing::ValuesIn(kCases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// In each language a refused delete names what holds the record in the user's words: the lines
+// of a delivery note that a farm is on, and the lines a reconciliation was to let go when another
+// station linked one more to it after they were read.
+TEST_F(RelationFixture, ARefusedDeleteNamesWhatHoldsTheRecordInTheUsersLanguage)
+{
+    struct Restore
+    {
+        qint16 language = rt::languageNumber();
+        int pictures = rt::pictureLanguage();
+        ~Restore()
+        {
+            rt::languageNumber() = language;
+            rt::setPictureLanguage(pictures);
+        }
+    } restore;
+    const auto refusal = [this](int language, const std::function<bool()> &act, const char *title, const char *text) {
+        SCOPED_TRACE(text);
+        rt::languageNumber() = qint16(language);
+        rt::setPictureLanguage(language);
+        m_sink.clear();
+        EXPECT_FALSE(act());
+        ASSERT_EQ(m_sink.messages().size(), 1u);
+        EXPECT_EQ(m_sink.messages()[0].title, QString::fromUtf8(title));
+        EXPECT_EQ(m_sink.messages()[0].text, QString::fromUtf8(text));
+        EXPECT_EQ(m_sink.messages()[0].file, QStringLiteral("MrDelND"));
+    };
+
+    farmOnDeliveryLine();
+    refusal(1, deleteFarm, "Referential Integrity Delete Error",
+            "This record is referenced from lines of delivery note D1. This record cannot be deleted while these "
+            "references exist.");
+    refusal(2, deleteFarm, "Verwysingsintegriteitsfout met skrap",
+            "Daar word na hierdie rekord verwys vanuit reëls van afleweringsbrief D1. Hierdie rekord kan nie geskrap "
+            "word solank daardie verwysings bestaan nie.");
+
+    // Reconciliation 1 links line 1 (of note D1); line 2, of note D2, is linked to it, and then let
+    // go, by another window each time after the user was asked.
+    prime(ACCESS_MrRecon());
+    add(ACCESS_MrRecon());
+    prime(ACCESS_MrDelNH());
+    setText(DELNH().DNNumber, "D2");
+    add(ACCESS_MrDelNH());
+    prime(ACCESS_MrDelND());
+    DELND().HAutoNumber = DELNH().HAutoNumber;
+    setText(DELND().DNNumber, "D2");
+    add(ACCESS_MrDelND());
+    DELND().ItemAutoNumber = 1;
+    ASSERT_TRUE(ACCESS_MrDelND().fetch(DELND_ITEMAUTONUMBERKEY));
+    DELND().ReconNumber = 1;
+    ASSERT_TRUE(ACCESS_MrDelND().update());
+    const auto deleteAfterLineTwoMoved = [] {
+        RECON().ReconNumber = 1;
+        if (!RELATE_MrRecon().open() || !ACCESS_MrRecon().fetch(RECON_KEYRECONNUMBER)
+            || !RELATE_MrRecon().readChildren())
+            return true;
+        const MrReconRecord asked = RECON();
+        DELND().ItemAutoNumber = 2;
+        if (!ACCESS_MrDelND().fetch(DELND_ITEMAUTONUMBERKEY))
+            return true;
+        DELND().ReconNumber = DELND().ReconNumber == 0 ? 1 : 0;
+        if (!ACCESS_MrDelND().update())
+            return true;
+        RECON() = asked;
+        return !ACCESS_MrRecon().fetch(RECON_KEYRECONNUMBER) || RELATE_MrRecon().deleteRecord();
+    };
+    refusal(1, deleteAfterLineTwoMoved, "Record was not deleted",
+            "The records that go with this record (lines of delivery note D2) were changed at another window or "
+            "station since they were read. Nothing was deleted: look at the record again and try again.");
+    refusal(2, deleteAfterLineTwoMoved, "Rekord is nie geskrap nie",
+            "Die rekords wat saam met hierdie rekord gaan (reëls van afleweringsbrief D2), is by 'n ander venster of "
+            "werkstasie verander nadat hulle gelees is. Niks is geskrap nie: kyk weer na die rekord en probeer weer.");
+    EXPECT_EQ(rows(ACCESS_MrRecon(), [] { return QString::number(RECON().ReconNumber); }), QStringList{"1"});
+}
 
 } // namespace

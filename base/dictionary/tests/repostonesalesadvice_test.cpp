@@ -306,7 +306,10 @@ TEST_F(Repost, AFailedWriteStoresNothingAndIsReported)
     MessageBoxes boxes;
     EXPECT_FALSE(REPOSTONESALESADVICE());
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_TRUE(boxes.shown()[0].text.startsWith("Transaction Error - ")) << boxes.shown()[0].text.toStdString();
+    // Refused for another station's change: the case's words whole, as a warning.
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Warning!"));
+    EXPECT_FALSE(boxes.shown()[0].text.contains(QStringLiteral("Transaction Error"))) << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(boxes.shown()[0].text, rt::ThreadContext::current().errorText());
     EXPECT_EQ(std::memcmp(&DELNH(), &asRead, sizeof asRead), 0);
     EXPECT_NE(rt::ThreadContext::current().errorCode(), 0);
 

@@ -121,6 +121,8 @@ TEST(LanguageSource, NotesAThingGivenTwoWordsAcrossTheTree)
         {"orva", "&Accounts\tMark&rekeninge", false},
         {"orva", "&Items\t&Items", true},
         {"orva", "&Items\tVoorraad&items", false},
+        {"orva", "Browsing Records\tBlaai deur Rekords", true},
+        {"zrv04", "Browsing Records\tBlaai deur rekords", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);

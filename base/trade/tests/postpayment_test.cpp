@@ -192,7 +192,9 @@ TEST_F(PostPayment, ALineThatCannotBeWrittenLeavesTheNoteAsItWas)
     MessageBoxes boxes;
     EXPECT_EQ(POSTPAYMENT({true, QStringLiteral("DN1"), 40}), PaymentPosting::Failed);
     ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("Transaction Error - ")));
+    // Refused for another station's change: the case's words whole, as a warning.
+    EXPECT_EQ(boxes.shown()[0].caption, QStringLiteral("Warning!"));
+    EXPECT_FALSE(boxes.shown()[0].text.contains(QStringLiteral("Transaction Error"))) << boxes.shown()[0].text.toStdString();
     EXPECT_EQ(rt::test::packed(PAYD().AmountPaid), 90);   // the form still shows what the user typed
     EXPECT_EQ(rt::test::packed(storedNote("DN1").TotalPaid), 40);
     EXPECT_EQ(outstanding(storedNote("DN1")), money("60.00"));

@@ -709,9 +709,10 @@ TEST(RestoreTest, AnArchiveIsJudgedByItsDirectoryAndHeaderBeforeAnythingIsUnpack
     }
 }
 
-// A restore that runs out of room while it judges the backup or while it unpacks it says so, in
-// the user's language: it never blames the archive, nor tells it in a library's words, and the
-// set is as it was.
+// A restore that runs out of room while it judges the backup, while it unpacks it, or once it has
+// unpacked it (its safety copy of the set, putting the backup in place) says so, in the user's
+// language, with what to do: it never blames the archive, nor tells it in a library's words, nor
+// names a folder of the restore's own, and the set is as it was.
 TEST(RestoreTest, ARestoreOutOfRoomSaysSoInTheUsersLanguage)
 {
     rt::test::SmallFileSystem disk(4096);
@@ -744,6 +745,15 @@ TEST(RestoreTest, ARestoreOutOfRoomSaysSoInTheUsersLanguage)
                                                 "data set is as it was.")},
         {"restore-unpacking", 2, QStringLiteral("Daar is nie plek in %1 om die rugsteun uit te pak nie (%3): niks is herstel "
                                                 "nie en die datastel is soos dit was.")},
+        // Once unpacked: the safety copy of the set, then putting the backup in place.
+        {"restore-unpacked", 1, QStringLiteral("There is no room left in %1 to restore the backup (%3): make room on its disk, "
+                                               "and restore again. Nothing was restored: the data set is as it was.")},
+        {"restore-unpacked", 2, QStringLiteral("Daar is nie meer plek in %1 om die rugsteun te herstel nie (%3): maak plek op "
+                                               "sy skyf, en herstel weer. Niks is herstel nie: die datastel is soos dit was.")},
+        {"restore-journal", 1, QStringLiteral("There is no room left in %1 to restore the backup (%3): make room on its disk, "
+                                              "and restore again. Nothing was restored: the data set is as it was.")},
+        {"restore-journal", 2, QStringLiteral("Daar is nie meer plek in %1 om die rugsteun te herstel nie (%3): maak plek op "
+                                              "sy skyf, en herstel weer. Niks is herstel nie: die datastel is soos dit was.")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.step) + " in language " + std::to_string(c.language));
@@ -1075,6 +1085,13 @@ TEST_F(BackupTest, ABackupsJunkIsRefusedBeforeAnythingIsUnpacked)
         ASSERT_LT(QFileInfo(archive).size(), 8 << 20);
         expectRefusedBeforeUnpacking(archive, dataSet(), c.says, database, settings);
     }
+    // The zip library may take the count of the zip64 end record rather than the classic one's:
+    // the larger counts.
+    ASSERT_TRUE(writeZipWithZeros(archive, {{"orva.vrx", sound, 0}, {"Bramb.Ini", settings, 0}}));
+    ASSERT_TRUE(okabacktest::countInZip64EndRecord(archive, 200002));
+    expectRefusedBeforeUnpacking(archive, dataSet(),
+                                 QStringLiteral("holds 200002 entries, more than the 13 that an archive of its kind holds."),
+                                 database, settings);
 }
 
 // A version line that is no version of this program is refused with the reason, before anything is
@@ -1429,6 +1446,107 @@ TEST_F(BackupTest, ADatabaseReadBackwardsIsInflatedOnce)
         << (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                                 : "exit " + std::to_string(WEXITSTATUS(status)));
     EXPECT_TRUE(QDir(dataSet()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// What a backup's database holds past what the judging read is held to the judging's bound as it
+// is unpacked: pages its header counts free that hold data (listed by the free-page list or by
+// nothing), behind everything the judging reads, stop the unpacking once they pass the data its
+// header counts in use (not once all are written), and are refused in words; the set is as it was
+// and nothing of the archive is left.
+TEST_F(BackupTest, FreePagesThatHoldDataStopTheUnpacking)
+{
+    const QString base = m_dir.file(QStringLiteral("base.vrx"));
+    (void)changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), base,
+                      LAYOUT_TABLE "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 15)");
+    // After the set's pages, 1 MiB of free pages of zeros, then 64 MiB of free pages that hold
+    // data: what the judging reads of the set ends well before them.
+    constexpr quint32 Gap = 256;
+    constexpr quint32 Filled = 16384;
+    auto freeButFilled = [&](bool listed) {
+        PageFile file(readAll(base));
+        const quint32 first = file.pages() + 1;
+        const int size = file.pageSize();
+        const quint32 perTrunk = quint32(size / 4 - 8);
+        QByteArray tail(qsizetype(Gap) * size, '\0');
+        tail += QByteArray(qsizetype(Filled) * size, 'Z');
+        // Listing pages among those that hold data, each listing the pages up to the next.
+        std::vector<quint32> trunks;
+        std::vector<quint32> leaves;
+        for (quint32 at = 0; listed && at < Gap + Filled; ++at)
+            (at >= Gap && (at - Gap) % (perTrunk + 1) == 0 ? trunks : leaves).push_back(at);
+        for (size_t t = 0; t < trunks.size(); ++t) {
+            char *p = tail.data() + qsizetype(trunks[t]) * size;
+            std::memset(p, 0, size_t(size));
+            const size_t from = t * perTrunk;
+            const size_t count = std::min<size_t>(perTrunk, leaves.size() - from);
+            okabacktest::putBigEndian(p, t + 1 < trunks.size() ? first + trunks[t + 1] : 0);
+            okabacktest::putBigEndian(p + 4, quint32(count));
+            for (size_t i = 0; i < count; ++i)
+                okabacktest::putBigEndian(p + 8 + 4 * i, first + leaves[from + i]);
+        }
+        file.tellPages(file.pages() + Gap + Filled);
+        QByteArray bytes = file.bytes();
+        okabacktest::putBigEndian(bytes.data() + 32, listed ? first + trunks.front() : 0);
+        okabacktest::putBigEndian(bytes.data() + 36, Gap + Filled);
+        return bytes + tail;
+    };
+    const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
+    const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
+    const QString archive = m_dir.file(QStringLiteral("filled.zip"));
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "listed" : "listed by nothing");
+        writeZip(archive, {{"orva.vrx", freeButFilled(listed), 0}, {"Bramb.Ini", settings, 0}});
+        ASSERT_LT(QFileInfo(archive).size(), 1 << 20);
+        const UnpackingSeen unpacking;
+        const RestoreResult result = restoreBackup(archive, dataSet());
+        EXPECT_EQ(result.outcome, RestoreOutcome::Failed);
+        EXPECT_TRUE(result.detail.startsWith(QStringLiteral("%1 holds no data set of this program: its pages hold more data "
+                                                            "than the ")
+                                                 .arg(archive)))
+            << result.detail.toStdString();
+        EXPECT_TRUE(result.detail.endsWith(QStringLiteral("It was not restored and the data set is as it was.")))
+            << result.detail.toStdString();
+        EXPECT_TRUE(unpacking.seen());
+        expectSetAsItWas(dataSet(), database, settings);
+    }
+}
+
+// An entry packed by a method the program never uses (bzip2, xz, zstd: whatever this zip library
+// reads) is refused before it is inflated, naming it: inflating it could take as long as it
+// declares.
+TEST_F(BackupTest, AnEntryPackedByAnotherMethodIsRefusedBeforeItIsInflated)
+{
+    const QString base = m_dir.file(QStringLiteral("base.vrx"));
+    const QByteArray sound = changedCopy(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")), base,
+                                         LAYOUT_TABLE "INSERT INTO OrvaLayouts VALUES ('MrDelNH', 15)");
+    const QByteArray settings = "[SPECS]\r\nVersion=6.0c\r\n";
+    const QByteArray database = readAll(QDir(dataSet()).filePath(QStringLiteral("orva.vrx")));
+    const QString archive = m_dir.file(QStringLiteral("method.zip"));
+    int tried = 0;
+    // bzip2, xz and zstd (93), which an older zip library does not name.
+    for (const zip_int32_t method : {zip_int32_t(ZIP_CM_BZIP2), zip_int32_t(ZIP_CM_XZ), zip_int32_t(93)}) {
+        if (!zip_compression_method_supported(method, 1) || !zip_compression_method_supported(method, 0))
+            continue;
+        SCOPED_TRACE(method);
+        ++tried;
+        int rc = 0;
+        zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &rc);
+        ASSERT_NE(z, nullptr);
+        for (const auto &[name, content] : {std::pair{"orva.vrx", &sound}, std::pair{"Bramb.Ini", &settings}}) {
+            const zip_int64_t i = zip_file_add(z, name, zip_source_buffer(z, content->constData(), zip_uint64_t(content->size()), 0), 0);
+            ASSERT_GE(i, 0);
+            ASSERT_EQ(zip_set_file_compression(z, zip_uint64_t(i), method, 0), 0);
+        }
+        ASSERT_EQ(zip_close(z), 0);
+        expectRefusedBeforeUnpacking(archive, dataSet(),
+                                     QStringLiteral("%1: orva.vrx is packed by a method (number %2) that nothing this "
+                                                    "program packs uses. It was not restored and the data set is as it was.")
+                                         .arg(archive)
+                                         .arg(method),
+                                     database, settings);
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "this zip library reads no method but stored and deflated";
 }
 
 #undef LAYOUT_TABLE

@@ -16,6 +16,13 @@
 
 namespace okabacktest {
 
+// Appends `value` to `to` in `bytes` bytes, least significant first, as a zip's records hold it.
+inline void putLittleEndian(QByteArray *to, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        to->append(char((value >> (8 * i)) & 0xFF));
+}
+
 // An entry of writeZipWithZeros: `content`, `zeros` zero bytes, then `tail`.
 struct ZerosEntry
 {
@@ -37,10 +44,7 @@ inline bool writeZipWithZeros(const QString &path, const std::vector<ZerosEntry>
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    auto number = [](QByteArray *to, quint64 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            to->append(char((value >> (8 * i)) & 0xFF));
-    };
+    const auto number = putLittleEndian;
     constexpr qint64 Block = 1 << 20;
     QByteArray directory;
     for (const auto &[name, content, zeros, tail, cutFrom] : entries) {
@@ -120,6 +124,45 @@ inline bool writeZipWithZeros(const QString &path, const std::vector<ZerosEntry>
     number(&end, 0, 2);
     out.write(directory + end);
     return out.flush();
+}
+
+// Gives the zip at `path` a zip64 end record (found through its locator) that counts `entries`
+// entries, beside its classic end record, which keeps its own count. False when the zip cannot
+// be read or written.
+inline bool countInZip64EndRecord(const QString &path, quint64 entries)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    if (bytes.size() < 22 || !bytes.endsWith(QByteArray("\0\0", 2)))   // no comment
+        return false;
+    const QByteArray end = bytes.right(22);
+    bytes.chop(22);
+    const auto number = putLittleEndian;
+    auto field = [&end](int at, int size) {
+        quint64 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | quint8(end.at(at + i));
+        return value;
+    };
+    const quint64 record = quint64(bytes.size());
+    QByteArray zip64;
+    number(&zip64, 0x06064b50, 4);
+    number(&zip64, 44, 8);
+    number(&zip64, 45, 2);
+    number(&zip64, 45, 2);
+    number(&zip64, 0, 4);
+    number(&zip64, 0, 4);
+    number(&zip64, entries, 8);
+    number(&zip64, entries, 8);
+    number(&zip64, field(12, 4), 8);   // the directory's size and place, as the classic record has them
+    number(&zip64, field(16, 4), 8);
+    number(&zip64, 0x07064b50, 4);
+    number(&zip64, 0, 4);
+    number(&zip64, record, 8);
+    number(&zip64, 1, 4);
+    return file.seek(0) && file.write(bytes + zip64 + end) == bytes.size() + zip64.size() + end.size() && file.flush();
 }
 
 // The pages of a database file, shaped by hand into what SQLite would not write.

@@ -2,6 +2,8 @@
 // way the backup program opens it: every file is wholly as it was before, or wholly as the backup
 // had it, and the user is told which.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "companions/backup/tests/datasetfixture.h"
 #include "runtime/records/databasecopy.h"
 #include "runtime/testsupport/integrity.h"
+#include "runtime/testsupport/ordinaryaccount.h"
 #include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/appframe.h"
@@ -275,7 +278,7 @@ TEST_F(InterruptedTest, ARestoreTakenUpOnOpenThatCannotLeaveItsMarkIsUndone)
 // file to be read (a pipe, a link to a device, a folder, one larger than any journal) is never
 // waited on nor read without end, and never taken for one that is missing: the restore or the
 // backup it stands for is left, saying why, with the folders and safety copies it may name. A lock
-// file so is none the folder can hold.
+// file so may stand for a live holder: the set is taken as held, and neither waited on nor read.
 TEST_F(InterruptedTest, AJournalStampOrLockThatIsNoFileIsToldAndKept)
 {
     const QString restoreJournal = QDir(dataSet()).filePath(QStringLiteral("okaback.restore"));
@@ -288,15 +291,16 @@ TEST_F(InterruptedTest, AJournalStampOrLockThatIsNoFileIsToldAndKept)
         const char *what;
         void (*make)(const QString &path);
         const char *why;
+        const char *lockWhy;   // a lock file's limit is its own
     } cases[] = {
         {"a pipe", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
-         "it is a device, a pipe or a folder, not a file"},
+         "it is a device, a pipe or a folder, not a file", "it is a device, a pipe or a folder, not a file"},
         {"a link to a device", [](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
-         "it is a device, a pipe or a folder, not a file"},
+         "it is a device, a pipe or a folder, not a file", "it is a device, a pipe or a folder, not a file"},
         {"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); },
-         "it is a device, a pipe or a folder, not a file"},
+         "it is a device, a pipe or a folder, not a file", "it is a device, a pipe or a folder, not a file"},
         {"larger than any journal", [](const QString &path) { writeFile(path, QByteArray(2 << 20, '\t')); },
-         "it holds more than 1 MB"},
+         "it holds more than 1 MB", "it holds more than 4 kB"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -326,15 +330,104 @@ TEST_F(InterruptedTest, AJournalStampOrLockThatIsNoFileIsToldAndKept)
         EXPECT_EQ(readAll(safetyCopyPath(dataSet(), QStringLiteral("ZRV"), 1)), "the former generation 1");
         remove(rotationJournal);
 
-        // The set's lock: the folder cannot hold it, and nothing waits on it or reads it whole.
+        // The set's lock: held, and nothing waits on it or reads it whole.
         c.make(lock);
         const DataSetLock held(dataSet());
         EXPECT_FALSE(held.isLocked());
-        EXPECT_FALSE(held.heldByAnother());
-        EXPECT_NE(restoreBackup(generation(1), dataSet()).outcome, RestoreOutcome::Success);
+        EXPECT_TRUE(held.heldByAnother());
+        const RestoreResult refused = restoreBackup(generation(1), dataSet());
+        EXPECT_EQ(refused.outcome, RestoreOutcome::Busy);
+        EXPECT_TRUE(refused.detail.startsWith(QStringLiteral("The lock file %1, by which a backup or restore holds its "
+                                                             "folder, cannot be read (%2): one may be running")
+                                                  .arg(lock, QLatin1String(c.lockWhy))))
+            << refused.detail.toStdString();
         EXPECT_EQ(deliveryNotes(), (QStringList{QStringLiteral("DN1"), QStringLiteral("DN2")}));
         remove(lock);
     }
+}
+
+// The set's lock file held by a backup or restore of another account, which this one may not
+// read (made under that account's umask), or that is no file to be read (a folder, a link to a
+// name that is gone): the set is held, never free. A program about to open the set is told so,
+// naming the file, and reads nothing of it (not a restore's journal either); a backup and a
+// restore are refused in the same words, and the generations of a folder whose lock cannot be
+// read are left to the backup that may be at work there. With the lock file gone the set is
+// taken. A child drops to an ordinary account where the tests run as root, who may read anything.
+TEST_F(InterruptedTest, ALockThatCannotBeReadHoldsTheSet)
+{
+    const QString lock = QDir(dataSet()).filePath(QStringLiteral("okaback.lck"));
+    const QString journal = QDir(dataSet()).filePath(QStringLiteral("okaback.restore"));
+    const QString generationsLock = QDir(drive()).filePath(QStringLiteral("okaback-generations.lck"));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    for (const QString &dir : {dataSet(), drive()})
+        ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0777), 0);
+    const QStringList set = QDir(dataSet()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : set)
+        ASSERT_EQ(::chmod(QFile::encodeName(QDir(dataSet()).filePath(name)).constData(), 0666), 0);
+    const struct
+    {
+        const char *what;
+        void (*make)(const QString &path);
+        const char *why;
+    } cases[] = {
+        {"another account's", [](const QString &path) { writeFile(path, "4711\norvaback\nhost\n"); ::chmod(QFile::encodeName(path).constData(), 0); },
+         "Permission denied"},
+        {"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); }, "it is a device, a pipe or a folder, not a file"},
+        {"a link to a name that is gone", [](const QString &path) { ASSERT_TRUE(QFile::link(path + QStringLiteral(".gone"), path)); },
+         "it is a link to a file that is not there, as when a drive or share is not connected"},
+    };
+    // A journal that is a pipe beside it would be waited on, were it read.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(journal).constData(), 0666), 0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!rt::test::leaveRoot())
+                ::_exit(9);
+            c.make(lock);
+            const QString held = QStringLiteral("The lock file %1, by which a backup or restore holds its folder, cannot be "
+                                                "read (%2): one may be running, perhaps of another user. Try again once it "
+                                                "has ended; if none is running, remove that file.")
+                                     .arg(lock, QLatin1String(c.why));
+            std::unique_ptr<DataSetLock> taken;
+            int waits = 0;
+            const Recovery recovery = holdDataSet(dataSet(), &taken, [&waits] { ++waits; });
+            if (taken || waits > 0 || recovery.heldUnreadably != held || recovery.restore != Interrupted::Nothing)
+                ::_exit(1);
+            if (restoreBackup(generation(1), dataSet()).detail != held)
+                ::_exit(2);
+            FileOps ops;
+            const BackupResult backup = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
+            if (backup.outcome != BackupOutcome::Busy || backup.detail != held)
+                ::_exit(3);
+            QFile::remove(lock);
+            QDir(lock).removeRecursively();
+            // The folder of the copies on the drive, the same way.
+            c.make(generationsLock);
+            const BackupResult toDrive = makeBackup(dataSet(), dataSet(), QStringLiteral("ZRV"), drive(), ops);
+            if (toDrive.outcome != BackupOutcome::Busy
+                || toDrive.detail != QString(held).replace(lock, generationsLock)
+                || QFileInfo::exists(generation(1)))
+                ::_exit(4);
+            QFile::remove(generationsLock);
+            QDir(generationsLock).removeRecursively();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the set taken as free, 2: a restore, 3: a backup not refused in words, "
+                                             "4: the drive's folder, 9: the account could not be dropped";
+        QFile::remove(lock);
+        QDir(lock).removeRecursively();
+    }
+    // Once gone, the set is taken, and the journal read (a pipe is no journal: told, and left).
+    std::unique_ptr<DataSetLock> taken;
+    const Recovery recovery = holdDataSet(dataSet(), &taken, {});
+    EXPECT_TRUE(taken && taken->isLocked());
+    EXPECT_TRUE(recovery.heldUnreadably.isEmpty());
+    EXPECT_EQ(recovery.restore, Interrupted::RestoreLeft);
 }
 
 // Files named as a killed writer's temporaries: the program's own, ".<name>.orvatmp-XXXXXX",

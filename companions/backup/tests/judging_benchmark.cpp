@@ -8,7 +8,11 @@
 // three; 3,000,000 rows of layouts; the pages read backwards behind 1 GiB of zero pages; 300 views
 // of about 1 MB; a schema row repeated 200,000 times; schema pages of 64 KiB a thousand deep whose
 // every cell names the next page; 2 GB of zero pages said to be in use; nearly 1 GiB of pages said
-// to be free that hold data; 200,000 entries. Run one case per process under /usr/bin/time -v, e.g.
+// to be free that hold data; 200,000 entries, counted so by the classic end record or by the
+// zip64 one alone; the database packed by bzip2. Beside them: the cost per GiB of zeros its header
+// counts free before what the judging reads (1 and 2 GiB), and a whole restore of a database
+// followed by 1 GiB of pages counted free that hold data, which the unpacking stops. Run one case
+// per process under /usr/bin/time -v, e.g.
 // --benchmark_filter=Judge/Looping; the counter peak_MiB is the peak resident memory of the judging
 // alone (the process's high-water mark is reset before it, when it was rss_before_MiB).
 #include <benchmark/benchmark.h>
@@ -16,6 +20,7 @@
 #include <malloc.h>
 
 #include <sqlite3.h>
+#include <zip.h>
 
 #include <QDir>
 #include <QFile>
@@ -270,6 +275,50 @@ QString manyEntries()
     return archive;
 }
 
+// The rows of the table of layouts behind `gib` GiB of zero pages that its header counts free, as
+// a close-off leaves them: judging it inflates them all, at the cost of inflating zeros.
+QString zerosClaimedFree(int gib)
+{
+    const QString path = baseCopy(QStringLiteral("claimed%1.vrx").arg(gib), "DELETE FROM OrvaLayouts WHERE rowid > 1");
+    PageFile head(readAll(path));
+    const qint64 zeros = (qint64(gib) << 30) - qint64(head.pages() + 3) * head.pageSize();
+    const QByteArray tail =
+        okabacktest::backwardsLayoutPages(head, okabacktest::rootPage(path, "OrvaLayouts"), 2, zeros);
+    QByteArray bytes = head.bytes();
+    okabacktest::putBigEndian(bytes.data() + 36, quint32(zeros / head.pageSize()));
+    const QString archive = file(QStringLiteral("claimed%1.zip").arg(gib));
+    if (!okabacktest::writeZipWithZeros(archive, {{"orva.vrx", bytes, zeros, tail}}))
+        qFatal("cannot write");
+    return archive;
+}
+
+// The set's database packed by bzip2 behind 256 MiB of zeros, as no backup of the program is.
+QString otherMethod()
+{
+    const QByteArray database = readAll(baseCopy(QStringLiteral("bzip2.vrx"), "SELECT 1")) + QByteArray(256 << 20, '\0');
+    const QString archive = file(QStringLiteral("bzip2.zip"));
+    int rc = 0;
+    zip_t *z = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &rc);
+    const zip_int64_t i =
+        z ? zip_file_add(z, "orva.vrx", zip_source_buffer(z, database.constData(), zip_uint64_t(database.size()), 0), 0) : -1;
+    if (i < 0 || zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_BZIP2, 1) != 0 || zip_close(z) != 0)
+        qFatal("cannot write the bzip2 archive");
+    return archive;
+}
+
+// An archive of 200,000 entries whose classic end record counts 2 of them: its zip64 end record
+// counts them all.
+QString manyEntriesCountedTwo()
+{
+    const QString archive = file(QStringLiteral("counted.zip"));
+    QFile::remove(archive);
+    QFile::copy(manyEntries(), archive);
+    QFile out(archive);
+    if (!out.open(QIODevice::ReadWrite) || !out.seek(out.size() - 22 + 8) || out.write(QByteArray("\2\0\2\0", 4)) != 4)
+        qFatal("cannot write");
+    return archive;
+}
+
 // The peak resident memory from here on: what making the archive took and gave back is given
 // back to the system first.
 void resetPeak()
@@ -396,8 +445,87 @@ void Judge_RepeatedRows(benchmark::State &state)
     judge(state, archive, true);
 }
 
+void Judge_ZerosClaimedFree(benchmark::State &state)
+{
+    judge(state, zerosClaimedFree(int(state.range(0))), false);
+}
+
+void Judge_OtherMethod(benchmark::State &state)
+{
+    static const QString archive = otherMethod();
+    judge(state, archive, true);
+}
+
+void Judge_ManyEntriesCountedTwo(benchmark::State &state)
+{
+    static const QString archive = manyEntriesCountedTwo();
+    judge(state, archive, true);
+}
+
+// A restore of a set's database followed by 1 GiB of pages its header counts free that hold data,
+// listed by its free-page list (262,143 pages of 0x5A on 259 listing pages) behind all that the
+// judging reads: the judging takes it, the unpacking stops once it passes the data counted in
+// use. Time and peak of the whole restore, into a set of its own.
+void Restore_FreeButFilledBehind(benchmark::State &state)
+{
+    static const QString archive = [] {
+        const QString path = baseCopy(QStringLiteral("behind.vrx"), "SELECT 1");
+        PageFile head(readAll(path));
+        const int size = head.pageSize();
+        const quint32 first = head.pages() + 1;
+        const quint32 pages = quint32((qint64(1) << 30) / size) - 1;
+        const quint32 perTrunk = quint32(size / 4 - 8);
+        head.tellPages(head.pages() + pages);
+        QByteArray bytes = head.bytes();
+        okabacktest::putBigEndian(bytes.data() + 32, first);
+        okabacktest::putBigEndian(bytes.data() + 36, pages);
+        const QString database = file(QStringLiteral("behind.db"));
+        QFile out(database);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+            qFatal("cannot write");
+        const QByteArray filled(size, 'Z');
+        for (quint32 at = 0; at < pages; at += perTrunk + 1) {
+            QByteArray trunk(size, '\0');
+            const quint32 count = std::min(perTrunk, pages - at - 1);
+            okabacktest::putBigEndian(trunk.data(), at + perTrunk + 1 < pages ? first + at + perTrunk + 1 : 0);
+            okabacktest::putBigEndian(trunk.data() + 4, count);
+            for (quint32 i = 0; i < count; ++i)
+                okabacktest::putBigEndian(trunk.data() + 8 + 4 * i, first + at + 1 + i);
+            out.write(trunk);
+            for (quint32 i = 0; i < count; ++i)
+                out.write(filled);
+        }
+        out.close();
+        const QString zip = file(QStringLiteral("behind.zip"));
+        QString error;
+        if (!rt::zip::writeArchive(zip, {{QStringLiteral("orva.vrx"), database},
+                                         {QStringLiteral("Bramb.Ini"), QString(), QByteArray("[SPECS]\r\nVersion=6.0c\r\n")}},
+                                   &error))
+            qFatal("%s", qPrintable(error));
+        QFile::remove(database);
+        return zip;
+    }();
+    const QString set = file(QStringLiteral("into"));
+    QDir().mkpath(set);
+    state.counters["zip_bytes"] = double(QFileInfo(archive).size());
+    for (auto _ : state) {
+        resetPeak();
+        const okaback::RestoreResult result = okaback::restoreBackup(archive, set);
+        state.counters["peak_MiB"] = statusMiB("VmHWM:");
+        if (result.outcome == okaback::RestoreOutcome::Success) {
+            state.SkipWithError("restored");
+            return;
+        }
+        state.SetLabel(result.detail.left(160).toStdString());
+    }
+}
+
 } // namespace
 
+BENCHMARK(Judge_ZerosClaimedFree)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Judge_OtherMethod)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Judge_ManyEntriesCountedTwo)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(Restore_FreeButFilledBehind)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Judge_Own)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Judge_GenuineClosedOff)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(Judge_GenuineSchemaAtTheEnd)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,13 +1,16 @@
 // The conversion program: settings, versions and which repairs they call for, files of an older
 // layout brought to the current one with their values, refusals that change nothing, and the
 // repairs on data.
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <vector>
 
 #include <sqlite3.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryFile>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/dictionary.h"
@@ -30,6 +34,9 @@
 #include "runtime/records/layoutupgrade.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/references.h"
+#include "runtime/core/language.h"
+#include "runtime/core/systemreason.h"
+#include "runtime/testsupport/restore.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/hang.h"
@@ -655,6 +662,10 @@ TEST_F(ProgramRunTest, ASetWhoseSettingsFileCannotBeReadIsNeitherConvertedNorRep
         {"a pipe", [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
         {"a link to a device", [](const QString &path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); }},
         {"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        {"a link to a name that is not there",
+         [](const QString &path) { ASSERT_TRUE(QFile::link(QFileInfo(path).dir().filePath(QStringLiteral("share/Bramb.Ini")), path)); }},
+        {"a link through a file",
+         [](const QString &path) { ASSERT_TRUE(QFile::link(QFileInfo(path).dir().filePath(QStringLiteral("orva.vrx/Bramb.Ini")), path)); }},
         {"over the limit", [](const QString &path) { writeFile(path, "[Specs]\nVersion=5.0a\n" + QByteArray(1 << 20, ';')); }},
     };
     const std::vector<std::pair<double, qint32>> untouched = {{0.0, 0}, {0.0, 0}, {0.0, 0}, {0.0, 0}};
@@ -669,6 +680,59 @@ TEST_F(ProgramRunTest, ASetWhoseSettingsFileCannotBeReadIsNeitherConvertedNorRep
         EXPECT_EQ(lines(), untouched);
         EXPECT_EQ(palletAgents(), (std::vector<quint32>{0, 0}));
     }
+}
+
+// What `work` writes to stderr.
+QString stderrOf(const std::function<void()> &work)
+{
+    std::fflush(stderr);
+    QTemporaryFile file;
+    if (!file.open())
+        return QString();
+    const int saved = ::dup(2);
+    ::dup2(file.handle(), 2);
+    work();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    file.seek(0);
+    return QString::fromLocal8Bit(file.readAll());
+}
+
+// Run by the main program in Afrikaans, the conversion tells the system's reason in Afrikaans, as
+// the main program does, from the language file of the main program's directory; in English in
+// English.
+TEST_F(ProgramRunTest, ItsMessagesGiveTheSystemsReasonInTheUsersLanguage)
+{
+    rt::test::TempDir home;
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/ZRVlan.vrx"),
+                            home.file(QStringLiteral("ZRVlan.vrx"))));
+    const rt::test::EnvRestore programDirectory("ORVA_HOME", home.path().toLocal8Bit());
+    const rt::test::Restore<qint16> language(rt::languageNumber());
+    const rt::test::OnExit english([] { rt::setSystemReasonsInAfrikaans({}); });
+    // A settings file that is a link to itself cannot be read: "Too many levels of symbolic links".
+    const QString settings = dataSet() + QStringLiteral("/Bramb.Ini");
+    QFile::remove(settings);
+    ASSERT_TRUE(QFile::link(settings, settings));
+    const struct
+    {
+        const char *language;
+        const char *reason;
+        const char *sentence;
+    } cases[] = {
+        {"1", "(Too many levels of symbolic links)", "The data set's settings file"},
+        {"2", "(te veel vlakke van simboliese skakels)", "Die datastel se instellingslêer"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.reason);
+        const rt::test::EnvRestore passed("ORVA_LANGUAGE", QByteArray(c.language));
+        int exitCode = 0;
+        const QString said = stderrOf([&] { exitCode = runConversion(false); });
+        EXPECT_EQ(exitCode, 5);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.sentence))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.reason))) << said.toStdString();
+    }
+    EXPECT_FALSE(columnsOf(database(), QStringLiteral("MrTranCo")).contains(QStringLiteral("VatStatus")));
 }
 
 } // namespace

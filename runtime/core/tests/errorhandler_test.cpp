@@ -158,6 +158,57 @@ TEST(ErrorHandler, ADescriptionWithItsOwnArticleIsNotNamedAFileTwice)
     }
 }
 
+// A refusal that knows the records holding the one refused names them as the user knows them,
+// never their file, under its standard title; the file stays the message's.
+TEST(ErrorHandler, ARefusalNamesTheRecordsThatHoldTheRecordRatherThanTheirFile)
+{
+    struct Restore
+    {
+        ~Restore()
+        {
+            rt::setPictureLanguage(1);
+            rt::setFileDescription(QStringLiteral("MrHolding"), QString());
+        }
+    } restore;
+    rt::setFileDescription(QStringLiteral("MrHolding"), QStringLiteral("The delivery notes detail file"));
+    rt::ErrorHandler handler;
+    const struct { int language; ErrorId id; const char *records; const char *title; const char *text; } cases[] = {
+        {1, ErrorId::RestrictDelete, "lines of delivery note 3", "Referential Integrity Delete Error",
+         "This record is referenced from lines of delivery note 3. This record cannot be deleted while these "
+         "references exist."},
+        {1, ErrorId::RestrictUpdate, "lines of delivery note 3", "Referential Integrity Update Error",
+         "This record is referenced from lines of delivery note 3. Linking field(s) have been restricted from change "
+         "and have been reset to original values."},
+        {1, ErrorId::ChildrenChanged, "lines of delivery note 3", "Record was not deleted",
+         "The records that go with this record (lines of delivery note 3) were changed at another window or station "
+         "since they were read. Nothing was deleted: look at the record again and try again."},
+        {2, ErrorId::RestrictDelete, "reëls van afleweringsbrief 3", "Verwysingsintegriteitsfout met skrap",
+         "Daar word na hierdie rekord verwys vanuit reëls van afleweringsbrief 3. Hierdie rekord kan nie geskrap word "
+         "solank daardie verwysings bestaan nie."},
+        {2, ErrorId::RestrictUpdate, "reëls van afleweringsbrief 3", "Verwysingsintegriteitsfout met bywerk",
+         "Daar word na hierdie rekord verwys vanuit reëls van afleweringsbrief 3. Die skakelveld(e) mag nie verander "
+         "word nie en het hul oorspronklike waardes teruggekry."},
+        {2, ErrorId::ChildrenChanged, "reëls van afleweringsbrief 3", "Rekord is nie geskrap nie",
+         "Die rekords wat saam met hierdie rekord gaan (reëls van afleweringsbrief 3), is by 'n ander venster of "
+         "werkstasie verander nadat hulle gelees is. Niks is geskrap nie: kyk weer na die rekord en probeer weer."},
+        // Records a message does not name leave it as it is.
+        {1, ErrorId::RecordNotDeleted, "lines of delivery note 3", "Record was not deleted",
+         "An error (disk I/O error) was experienced when deleting a record from the delivery notes detail file."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        rt::setPictureLanguage(c.language);
+        rt::ErrorArgs args;
+        args.file = QStringLiteral("MrHolding");
+        args.errorText = QStringLiteral("disk I/O error");
+        args.records = QString::fromUtf8(c.records);
+        const rt::ErrorMessage m = handler.message(c.id, args);
+        EXPECT_EQ(m.title, QString::fromUtf8(c.title));
+        EXPECT_EQ(m.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(m.file, QStringLiteral("MrHolding"));
+    }
+}
+
 TEST(ErrorHandler, ReportShowsThroughTheSinkAndSetsTheThreadStatus)
 {
     DefaultSinkGuard guard;

@@ -1,6 +1,5 @@
 #include "runtime/core/inifile.h"
 
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/printers.h"
 #include "runtime/testsupport/smallfilesystem.h"
+#include "runtime/testsupport/ordinaryaccount.h"
 #include "runtime/testsupport/tempdir.h"
 
 namespace {
@@ -204,10 +204,12 @@ TEST(IniFile, StationsWritingAtOnceKeepEachOthersKeys)
 } // namespace
 
 // A settings file that is no regular file (a link to /dev/zero, which made the program read
-// without end, or a pipe, which made it wait for a writer for ever) or that is beyond the limit
-// reads as a missing one, with the defaults, at once; a write to it fails with the reason and
-// leaves it as it was, so that nothing a user keeps there is lost.
-TEST(IniFile, ASettingsFileThatIsNoRegularFileOrTooLargeReadsAsMissingAndIsNotWrittenOver)
+// without end, or a pipe, which made it wait for a writer for ever), that is beyond the limit, or
+// whose name is there but leads to no file (a link to a share not mounted, or through a file)
+// reads with the defaults, at once, and is told as unreadable, never as missing; a write to it
+// fails with the reason and leaves it as it was (a link is never replaced by a file), so that
+// nothing a user keeps there is lost.
+TEST(IniFile, ASettingsFileThatIsNoRegularFileOrTooLargeReadsWithTheDefaultsAndIsNotWrittenOver)
 {
     rt::test::TempDir dir;
     const QString zero = dir.file(QStringLiteral("zero.INI"));
@@ -217,9 +219,14 @@ TEST(IniFile, ASettingsFileThatIsNoRegularFileOrTooLargeReadsAsMissingAndIsNotWr
     const QString large = dir.file(QStringLiteral("large.INI"));
     const QByteArray largeText = "[USER]\nLastUsed=3\n" + QByteArray(rt::MaxSettingsFileBytes, ';');
     writeFile(large, largeText);
+    const QString nowhere = dir.file(QStringLiteral("nowhere.INI"));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("share/Bramb.Ini")), nowhere));
+    const QString through = dir.file(QStringLiteral("through.INI"));
+    ASSERT_TRUE(QFile::link(large + QStringLiteral("/Bramb.Ini"), through));
 
-    for (const QString &path : {zero, pipe, large}) {
+    for (const QString &path : {zero, pipe, large, nowhere, through}) {
         rt::IniFile ini(path);
+        EXPECT_FALSE(ini.unreadable().isEmpty()) << path.toStdString();
         EXPECT_EQ(ini.intValue(u"USER", u"LastUsed", 1), 1) << path.toStdString();
         EXPECT_EQ(ini.sections(), QStringList()) << path.toStdString();
         EXPECT_FALSE(ini.setValue(u"USER", u"LastUsed", QStringLiteral("4"))) << path.toStdString();
@@ -229,7 +236,9 @@ TEST(IniFile, ASettingsFileThatIsNoRegularFileOrTooLargeReadsAsMissingAndIsNotWr
     EXPECT_EQ(QFileInfo(pipe).isFile(), false);
     EXPECT_TRUE(QFileInfo(pipe).exists());
     EXPECT_EQ(readFile(large), largeText);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+    EXPECT_EQ(QFileInfo(nowhere).symLinkTarget(), dir.file(QStringLiteral("share/Bramb.Ini")));
+    EXPECT_EQ(QFileInfo(through).symLinkTarget(), large + QStringLiteral("/Bramb.Ini"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 5);
 }
 
 namespace {
@@ -250,8 +259,7 @@ TEST(IniFile, AFileThisAccountMayNotReadIsToldAsUnreadableNotMissing)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const uid_t nobody = 65534;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        if (!rt::test::leaveRoot())
             ::_exit(9);
         const QString why = rt::IniFile(path).unreadable();
         if (why.isEmpty())

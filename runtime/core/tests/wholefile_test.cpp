@@ -359,6 +359,8 @@ TEST(WholeFile, OnlyARegularFileWithinTheLimitIsRead)
     const QString pipe = fifo(dir, "pipe");
     const QString zero = link(dir, "zero.ini", "/dev/zero");
     const QString nowhere = link(dir, "nowhere.ini", "/nonexistent/orva.ini");
+    const QString throughAFile = dir.file("through.ini");
+    ASSERT_TRUE(QFile::link(dir.file("ten") + QStringLiteral("/orva.ini"), throughAFile));
     ASSERT_FALSE(pipe.isEmpty());
     ASSERT_FALSE(zero.isEmpty());
     ASSERT_FALSE(nowhere.isEmpty());
@@ -378,7 +380,8 @@ TEST(WholeFile, OnlyARegularFileWithinTheLimitIsRead)
     };
     QList<Case> cases{
         {dir.file("absent"), rt::ReadRefusal::Missing},
-        {nowhere, rt::ReadRefusal::Missing},
+        {nowhere, rt::ReadRefusal::Unreadable},
+        {throughAFile, rt::ReadRefusal::Unreadable},
         {dir.file("eleven"), rt::ReadRefusal::TooLarge},
         {dir.file("folder"), rt::ReadRefusal::NotAFile},
         {pipe, rt::ReadRefusal::NotAFile},
@@ -402,8 +405,8 @@ TEST(WholeFile, OnlyARegularFileWithinTheLimitIsRead)
             reasons.insert(reason);
         }
         // One reason per kind of refusal: a pipe is not told it changed, a /proc file not that
-        // it is a device.
-        EXPECT_EQ(reasons.size(), 4) << language;
+        // it is a device, a link that leads nowhere not that it is missing.
+        EXPECT_EQ(reasons.size(), 5) << language;
     }
     EXPECT_EQ(rt::readRefusalText(rt::readWholeFile(dir.file("eleven"), 10), QStringLiteral("X"), 10),
               QStringLiteral("Die lêer X is te groot om gelees te word: dit bevat meer as 10 grepe."));
@@ -424,7 +427,13 @@ TEST(WholeFile, OnlyARegularFileWithinTheLimitIsRead)
     EXPECT_EQ(::read(fd, &first, 1), 1);
     EXPECT_EQ(first, '0');
     ::close(fd);
+    EXPECT_EQ(rt::readRefusalReason(rt::readWholeFile(throughAFile, 10), 10),
+              QStringLiteral("dit is 'n skakel na 'n lêer wat nie daar is nie, soos wanneer 'n skyf of gedeelde gids nie "
+                             "gekoppel is nie"));
     rt::languageNumber() = 1;
     EXPECT_EQ(rt::readRefusalText(rt::readWholeFile(pipe, 10), QStringLiteral("X"), 10),
               QStringLiteral("X is not a file that can be read (it is a device, a pipe or a folder): choose a file."));
+    EXPECT_EQ(rt::readRefusalText(rt::readWholeFile(nowhere, 10), QStringLiteral("X"), 10),
+              QStringLiteral("The file X cannot be read: it is a link to a file that is not there, as when a drive or "
+                             "share is not connected."));
 }

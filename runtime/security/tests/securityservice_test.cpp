@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "runtime/security/actionlist.h"
 #include "runtime/security/passwordhash.h"
+#include "runtime/testsupport/ordinaryaccount.h"
 #include "securityfixture.h"
 
 namespace {
@@ -477,24 +481,38 @@ TEST_F(SecurityServiceTest, LoginFailsClosedWhenTheDatabaseCannotBeWritten)
     EXPECT_EQ(failed, 0);
 }
 
-// The same on a database file that the account may not write (not testable as root, who may).
+// The same on a database file that the account may not write, in a folder it may write (so the
+// database opens for reading). Root may write any file, so the logins run in a child that drops
+// to an ordinary account first where the tests run as root.
 TEST_F(SecurityServiceTest, LoginFailsClosedOnAReadOnlyDatabaseFile)
 {
     withUsers();
     service.reset();
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
     for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
-        QFile::setPermissions(dir.file(name), QFile::ReadOwner | QFile::ReadGroup);
-    QFile probe(databasePath());
-    if (probe.open(QIODevice::ReadWrite))
-        GTEST_SKIP() << "this account may write read-only files";
-    auto store = rt::openSqliteSecurityStore(databasePath());
-    if (!store)
-        return;   // refused outright: no login possible at all
-    service = std::make_unique<rt::SecurityService>(std::move(store), [this] { return nowMs; });
-    for (int i = 0; i < LoginThrottle::MaxFailures + 1; ++i)
-        EXPECT_NE(service->login(QStringLiteral("Pieter"), QStringLiteral("guess")).error,
-                  SecurityError::WrongPassword);
-    EXPECT_EQ(service->login(QStringLiteral("Pieter"), userPassword).handle, 0);
+        QFile::setPermissions(dir.file(name), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!rt::test::leaveRoot())
+            ::_exit(9);
+        if (QFile probe(databasePath()); probe.open(QIODevice::ReadWrite))
+            ::_exit(8);
+        auto store = rt::openSqliteSecurityStore(databasePath());
+        if (!store)
+            ::_exit(0);   // refused outright: no login possible at all   // refused outright: no login possible at all
+        rt::SecurityService readOnly(std::move(store), [this] { return nowMs; });
+        for (int i = 0; i < LoginThrottle::MaxFailures + 1; ++i)
+            if (readOnly.login(QStringLiteral("Pieter"), QStringLiteral("guess")).error == SecurityError::WrongPassword)
+                ::_exit(1);
+        ::_exit(readOnly.login(QStringLiteral("Pieter"), userPassword).handle == 0 ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0700), 0);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: a wrong password counted, 2: a login made, 8: the file could be written, "
+                                         "9: the account could not be dropped";
 }
 
 } // namespace

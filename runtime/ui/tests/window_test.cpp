@@ -1961,36 +1961,61 @@ TEST_F(WindowTest, DialogUnitsFollowTheFontsCharacterCell)
               rt::dialogunits::toPixelsX(40, QFont(QStringLiteral("Liberation Sans"), 8)));
 }
 
+// Shows `frame`, with a menu, at 1000 x 700; its area once laid out, or nullptr.
+QMdiArea *shownArea(rt::AppFrame &frame)
+{
+    frame.addMenu(QStringLiteral("&File"));
+    frame.show();
+    frame.widget()->resize(1000, 700);
+    auto *area = frame.widget()->findChild<QMdiArea *>();
+    const bool laidOut =
+        area && pumpUntil([&] { return area->viewport()->width() > 900 && area->viewport()->height() > 500; });
+    return laidOut ? area : nullptr;
+}
+
+// Runs `list`, a list of its own thread whose button 1 opens a form with a code and OK, until its
+// OK: `formSub` is the form's window in the frame while `formOpen`. With `design` (dialog units),
+// the form is of that size with its OK in its bottom right corner; else as its layout makes it.
+void runListOpeningForm(Running &list, QPointer<QMdiSubWindow> &formSub, bool &formOpen, QSize design = QSize())
+{
+    run(list, QStringLiteral("Delivery Notes"), [&formSub, &formOpen, design](Window &w) {
+        const int insert = w.add({.type = ControlType::Button, .text = QStringLiteral("&Insert")});
+        w.on(Event::Accepted, insert, [&formSub, &formOpen, design] {
+            LoggingWindow form(QStringLiteral("QuickWindow"), QStringLiteral("Edit Delivery Notes"), design);
+            rt::ControlDecl prompt{.type = ControlType::Prompt, .text = QStringLiteral("&Code:")};
+            rt::ControlDecl code{.type = ControlType::Entry, .picture = QStringLiteral("@s20")};
+            rt::ControlDecl okButton{.type = ControlType::Button, .text = QStringLiteral("OK")};
+            if (design.isValid()) {
+                prompt.at = QRect(6, 6, 40, 10);
+                code.at = QRect(50, 4, 80, 12);
+                okButton.at = QRect(design.width() - 56, design.height() - 20, 50, 14);
+            }
+            form.add(prompt);
+            form.add(code);
+            const int ok = form.add(okButton);
+            form.on(Event::Accepted, ok, [&form] { form.close(rt::response::Completed); });
+            ASSERT_TRUE(form.init());
+            formSub = qobject_cast<QMdiSubWindow *>(form.widget()->parentWidget());
+            formOpen = true;
+            form.ask();
+            formOpen = false;
+        });
+    });
+}
+
 // A form opened from a list of its thread opens over that list when the frame has no room beside
 // it, and beside it when it has: never in the free corner of the frame far from the list.
 TEST_F(WindowTest, AFormOpensOverOrBesideTheListItWasOpenedFrom)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
-    frame.addMenu(QStringLiteral("&File"));
-    frame.show();
-    frame.widget()->resize(1000, 700);
-    auto *area = frame.widget()->findChild<QMdiArea *>();
-    ASSERT_TRUE(pumpUntil([&] { return area->viewport()->width() > 900 && area->viewport()->height() > 500; }));
+    QMdiArea *area = shownArea(frame);
+    ASSERT_TRUE(area);
     for (const int listWidth : {area->viewport()->width() - 40, 400}) {
         SCOPED_TRACE(listWidth);
         Running list;
         QPointer<QMdiSubWindow> formSub;
         bool formOpen = false;
-        run(list, QStringLiteral("Delivery Notes"), [&](Window &w) {
-            const int insert = w.add({.type = ControlType::Button, .text = QStringLiteral("&Insert")});
-            w.on(Event::Accepted, insert, [&] {
-                LoggingWindow form(QStringLiteral("QuickWindow"), QStringLiteral("Edit Delivery Notes"));
-                form.add({.type = ControlType::Prompt, .text = QStringLiteral("&Code:")});
-                form.add({.type = ControlType::Entry, .picture = QStringLiteral("@s20")});
-                const int ok = form.add({.type = ControlType::Button, .text = QStringLiteral("OK")});
-                form.on(Event::Accepted, ok, [&form] { form.close(rt::response::Completed); });
-                ASSERT_TRUE(form.init());
-                formSub = qobject_cast<QMdiSubWindow *>(form.widget()->parentWidget());
-                formOpen = true;
-                form.ask();
-                formOpen = false;
-            });
-        });
+        runListOpeningForm(list, formSub, formOpen);
         auto *listSub = qobject_cast<QMdiSubWindow *>(list.window->widget()->parentWidget());
         ASSERT_TRUE(listSub);
         listSub->setGeometry(0, 0, listWidth, 250);
@@ -2061,4 +2086,40 @@ TEST_F(WindowTest, AWindowWiderThanTheFrameOpensWithItsTopLeftInReach)
     frame.close();
     EXPECT_TRUE(small.ended);
     EXPECT_TRUE(wide.ended);
+}
+
+// A form opened from a list the user maximized in the frame opens at its own size in front of it,
+// never stretched to the frame, its buttons in the frame's view, and the list stays maximized
+// behind it.
+TEST_F(WindowTest, AFormOpenedFromAMaximizedListOpensAtItsOwnSizeWithItsButtonsInView)
+{
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    QMdiArea *area = shownArea(frame);
+    ASSERT_TRUE(area);
+    Running list;
+    QPointer<QMdiSubWindow> formSub;
+    bool formOpen = false;
+    runListOpeningForm(list, formSub, formOpen, QSize(300, 150));
+    auto *listSub = qobject_cast<QMdiSubWindow *>(list.window->widget()->parentWidget());
+    ASSERT_TRUE(listSub);
+    listSub->showMaximized();
+    ASSERT_TRUE(pumpUntil([&] { return listSub->isMaximized(); }));
+    list.window->post(Event::Accepted, 1);
+    ASSERT_TRUE(pumpUntil([&] { return formOpen && formSub; }));
+    rt::test::pump(100);
+    EXPECT_FALSE(formSub->isMaximized());
+    EXPECT_TRUE(listSub->isMaximized());
+    const QRect view(QPoint(0, 0), area->viewport()->size());
+    EXPECT_TRUE(view.contains(formSub->geometry())) << formSub->x() << "," << formSub->y() << " "
+                                                      << formSub->width() << "x" << formSub->height();
+    // At its own size: what the form was declared to be, not the frame's.
+    EXPECT_LT(formSub->width(), view.width() * 3 / 4);
+    auto *ok = formSub->widget()->findChild<QPushButton *>();
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(view.contains(QRect(ok->mapTo(area->viewport(), QPoint(0, 0)), ok->size())));
+    ok->click();
+    ASSERT_TRUE(pumpUntil([&] { return !formOpen; }));
+    EXPECT_TRUE(listSub->isMaximized());
+    list.window->close(rt::response::Completed);
+    ASSERT_TRUE(pumpUntil([&] { return list.ended; }));
 }
