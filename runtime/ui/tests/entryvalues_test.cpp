@@ -120,13 +120,21 @@ TEST_P(EntryValues, AFigureIsTakenAsWrittenOrRefusedWhenItHasMoreDecimalsThanIts
         }
         ASSERT_EQ(edit->text(), QString::fromLatin1(c.typed));
         QTest::keyClick(edit, Qt::Key_Return);
+        // Taken (the entry accepted) or refused (its box up), whichever comes.
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            box = nullptr;
+            for (QMessageBox *shown : window->widget()->findChildren<QMessageBox *>("orvaRefusal"))
+                if (shown->isVisible())
+                    box = shown;
+            return box || window->accepted > accepted;
+        }));
         if (!c.english) {
-            ASSERT_TRUE(pumpUntil([&] { return window->accepted > accepted; }));
+            ASSERT_FALSE(box) << box->text().toStdString();
             EXPECT_EQ(window->value(entries[c.entry]).value<rt::Decimal>(), rt::Decimal::fromScaled(c.scaled, c.places));
             continue;
         }
-        QMessageBox *box = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (box = window->widget()->findChild<QMessageBox *>("orvaRefusal")) != nullptr; }));
+        ASSERT_TRUE(box) << "taken";
         EXPECT_EQ(box->text().toStdString(), GetParam() == 2 ? c.afrikaans : c.english);
         EXPECT_EQ(window->accepted, accepted);
         EXPECT_EQ(window->value(entries[c.entry]), before);
