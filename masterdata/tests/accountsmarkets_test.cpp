@@ -405,18 +405,11 @@ TEST_F(AccountsMarketsTest, TheDeductionFormNamesAnAccountReplacedAtAnotherStati
     };
     for (const Round &r : rounds) {
         SCOPED_TRACE(r.language);
-        GLO_LANGUAGENO() = r.language;
-        int shown = boxes.count();
-        form->post(rt::Event::Accepted, form->number("?OK"));
-        const bool refused = waitFor([&] { return boxes.count() == shown + 1; });
-        GLO_LANGUAGENO() = 1;
-        ASSERT_TRUE(refused) << "saved";
-        ASSERT_TRUE(drain(form));
-        EXPECT_TRUE(boxes.shown().back().endsWith(QString::fromUtf8(r.told))) << qPrintable(boxes.shown().back());
+        ASSERT_NO_FATAL_FAILURE(expectOkRefusedIn(form, boxes, r.language, r.told));
         EXPECT_EQ(records(ACCESS_MrMDed()), 0);
         // Said once: the account's code is emptied and the next OK opens the accounts' list.
         EXPECT_EQ(form->value(AccountCode).toString().trimmed(), "");
-        shown = boxes.count();
+        const int shown = boxes.count();
         const int opened = m_opened;
         form->post(rt::Event::Accepted, form->number("?OK"));
         ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != form && m_last->isOpen(); }));

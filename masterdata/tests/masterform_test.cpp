@@ -240,19 +240,11 @@ TEST_F(MasterFormTest, ALandIsNotSavedUnderAFarmAnotherStationMadeAnother)
         form->post(rt::Event::Accepted, code);
         ASSERT_TRUE(waitFor([&] { return form->text(description) == QLatin1String(r.name); }));
         EXPECT_EQ(rt::test::runAsAnotherStation(QDir::current().filePath(QStringLiteral("orva.vrx")), r.sql), QString());
-        GLO_LANGUAGENO() = r.language;
-        int shown = boxes.count();
-        form->post(rt::Event::Accepted, form->number("?OK"));
-        const bool refused = waitFor([&] { return boxes.count() == shown + 1; });
-        GLO_LANGUAGENO() = 1;
-        ASSERT_TRUE(refused) << "saved";
-        ASSERT_TRUE(drain(form));
-        EXPECT_TRUE(boxes.shown().back().endsWith(QString::fromUtf8(r.told))) << qPrintable(boxes.shown().back());
-        EXPECT_TRUE(form->isOpen());
+        ASSERT_NO_FATAL_FAILURE(expectOkRefusedIn(form, boxes, r.language, r.told));
         EXPECT_EQ(records(ACCESS_MrLand()), 0);
         EXPECT_EQ(form->value(code).toString(), "");
         // The next OK asks for a choice: the farms' list, no message.
-        shown = boxes.count();
+        const int shown = boxes.count();
         const int opened = m_opened;
         form->post(rt::Event::Accepted, form->number("?OK"));
         ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != form && m_last->isOpen(); }));
