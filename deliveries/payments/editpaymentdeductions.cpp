@@ -114,6 +114,7 @@ private:
     void calculateVat();
     void vatPartLeft();
     void vatPartTyped();
+    void showVatName();
     double rate() const { return zrv01::trade::vatRate(textOf(PAYC().VatCode)); }
 
     rt::Window *m_window = nullptr;
@@ -224,6 +225,14 @@ void EditPaymentDeductionsWindow::vatPartTyped()
     m_lastAmount = PAYC().CostAmount;
     m_lastCode = textOf(PAYC().VatCode);
     m_lastStatus = status();
+}
+
+// The description of the VAT code the cost holds, as on file (blank when no VAT rate has it).
+void EditPaymentDeductionsWindow::showVatName()
+{
+    ACCESS_MrVat().file().clearBuffer();
+    std::memcpy(VAT().VatCode, PAYC().VatCode, sizeof VAT().VatCode);
+    m_window->setValue(VatName, ACCESS_MrVat().tryFetch(VAT_VATCODEKEY) ? textOf(VAT().Description) : QString());
 }
 
 int EditPaymentDeductionsWindow::run()
@@ -368,7 +377,9 @@ int EditPaymentDeductionsWindow::run()
                 reportPaymentFailure(written);
             return written.ok;
         });
+        w.addAfterEventHook([this](rt::Window &) { showVatName(); });
         w.addAfterOpenHook([&](rt::Window &win) {
+            showVatName();
             win.setEnabled(Qty, false);
             win.setEnabled(Mass, false);
             if (request != RequestInsert)

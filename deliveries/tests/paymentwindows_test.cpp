@@ -47,7 +47,7 @@ namespace line {
 constexpr int Note = 2, AccountCode = 7, ExportButton = 11, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21, Cancel = 22;
 }
 namespace cost {
-constexpr int AccountCode = 2, Amount = 6, VatCode = 12, Status = 16, Part = 18, Ok = 19;
+constexpr int AccountCode = 2, Amount = 6, VatCode = 12, VatName = 14, Status = 16, Part = 18, Ok = 19;
 }
 
 std::vector<rt::FileManager *> seededFiles()
@@ -164,6 +164,22 @@ qint32 addLevy()
     VAT().VatRate = 14;
     EXPECT_TRUE(ACCESS_MrVat().update());
     return levy;
+}
+
+// A cost of LEVY on file as an agent's file gives it: 10.00 with 1.41 VAT (S at 14 % would work
+// out 1.40), on line 3 of note D1 of payment 7.
+void storeLevyCost()
+{
+    const qint32 levy = addLevy();
+    ACCESS_MrPayC().primeRecord();
+    PAYC().PayAutoNumber = 7;
+    setText(PAYC().DnNumber, "D1");
+    PAYC().DetailCostNumber = 3;
+    PAYC().AccNumber = levy;
+    PAYC().CostAmount = 10;
+    setText(PAYC().VatCode, "S");
+    PAYC().VatPart = 1.41;
+    EXPECT_TRUE(ACCESS_MrPayC().insert());
 }
 
 // The first record of `file` in the order of `key` (its buffer `record`), read on the test's own
@@ -807,18 +823,7 @@ class StoredCostOk : public PaymentWindows, public ::testing::WithParamInterface
 
 TEST_P(StoredCostOk, KeepsItsVatUnlessItsAmountChanged)
 {
-    rt::Window *form = costForm(RequestChange, [] {
-        const qint32 levy = addLevy();
-        ACCESS_MrPayC().primeRecord();
-        PAYC().PayAutoNumber = 7;
-        setText(PAYC().DnNumber, "D1");
-        PAYC().DetailCostNumber = 3;
-        PAYC().AccNumber = levy;
-        PAYC().CostAmount = 10;
-        setText(PAYC().VatCode, "S");
-        PAYC().VatPart = 1.41;
-        EXPECT_TRUE(ACCESS_MrPayC().insert());
-    });
+    rt::Window *form = costForm(RequestChange, storeLevyCost);
     ASSERT_TRUE(form);
     if (const char *typed = GetParam().typed) {
         rt::test::typeInto(qobject_cast<QLineEdit *>(form->controlWidget(cost::Amount)), QString::fromLatin1(typed));
@@ -835,6 +840,42 @@ INSTANTIATE_TEST_SUITE_P(AsItWasOrChanged, StoredCostOk,
                          ::testing::Values(StoredCostCase{"AsItWas", nullptr, 10, 1.41},
                                            StoredCostCase{"AmountChanged", "20", 20, 2.80}),
                          [](const ::testing::TestParamInfo<StoredCostCase> &info) { return std::string(info.param.name); });
+
+// A cost shows the description of its VAT code beside it: a stored cost as it opens, and a new
+// one (blank at first) once its account gave it the code.
+class CostVatName : public PaymentWindows, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CostVatName, IsShownBesideTheCode)
+{
+    const bool stored = GetParam();
+    rt::Window *form = costForm(stored ? RequestChange : RequestInsert, [stored] {
+        if (stored)
+            storeLevyCost();
+        else
+            (void)addLevy();
+        ACCESS_MrVat().file().clearBuffer();
+        setText(VAT().VatCode, "S");
+        EXPECT_TRUE(ACCESS_MrVat().fetch(VAT_VATCODEKEY));
+        setText(VAT().Description, "Standard rate");
+        EXPECT_TRUE(ACCESS_MrVat().update());
+        if (!stored)
+            ACCESS_MrPayC().primeRecord();
+    });
+    ASSERT_TRUE(form);
+    if (!stored) {
+        EXPECT_EQ(form->value(cost::VatName).toString().trimmed(), "");
+        enter(form, cost::AccountCode, QStringLiteral("LEVY"));
+    }
+    ASSERT_TRUE(waitFor([&] { return form->value(cost::VatName).toString().trimmed() == "Standard rate"; }))
+        << form->value(cost::VatName).toString().toStdString();
+    form->post(rt::Event::Accepted, form->number("?Cancel"));
+    ASSERT_TRUE(waitEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredOrNew, CostVatName, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) { return std::string(info.param ? "Stored" : "New"); });
 
 // Enter in a cost's account and VAT code entries looks each code up, as leaving the entry does,
 // and leaves the cost open: the account proposes its amount, the VAT code asks for its status.
@@ -1629,8 +1670,9 @@ TEST_P(PaymentLineCodeOk, OpensTheListOnceAndSavesNothing)
         enter(form, line::Note, QStringLiteral("D1"));
     const double paid = double(storedNote("D1").TotalPaid);
     ASSERT_NO_FATAL_FAILURE(typeOver(form, line::AccountCode, QStringLiteral("ZZ")));
-    if (c.tabFirst)
+    if (c.tabFirst) {
         ASSERT_NO_FATAL_FAILURE(tabAndCloseTheList(form));
+    }
     ASSERT_NO_FATAL_FAILURE(okOpensTheListOnce(form, line::Ok, line::Amount, c.press));
     EXPECT_EQ(form->value(line::AccountCode).toString().trimmed(), "ZZ");
     EXPECT_EQ(records(ACCESS_MrPayD()), 1);
@@ -1655,23 +1697,13 @@ TEST_P(CostCodeOk, OpensTheListOnceAndSavesNothing)
     const CodeOkCase c = GetParam();
     logIn({{"Payments", "1111"}, {"MarketAccounts", "1111"}});
     showIn(c.language);
-    rt::Window *form = !c.stored ? newCost() : costForm(RequestChange, [] {
-        const qint32 levy = addLevy();
-        ACCESS_MrPayC().primeRecord();
-        PAYC().PayAutoNumber = 7;
-        setText(PAYC().DnNumber, "D1");
-        PAYC().DetailCostNumber = 3;
-        PAYC().AccNumber = levy;
-        PAYC().CostAmount = 10;
-        setText(PAYC().VatCode, "S");
-        PAYC().VatPart = 1.41;
-        EXPECT_TRUE(ACCESS_MrPayC().insert());
-    });
+    rt::Window *form = !c.stored ? newCost() : costForm(RequestChange, storeLevyCost);
     ASSERT_TRUE(form);
     const qint64 costs = records(ACCESS_MrPayC());
     ASSERT_NO_FATAL_FAILURE(typeOver(form, cost::AccountCode, QStringLiteral("ZZ")));
-    if (c.tabFirst)
+    if (c.tabFirst) {
         ASSERT_NO_FATAL_FAILURE(tabAndCloseTheList(form));
+    }
     ASSERT_NO_FATAL_FAILURE(okOpensTheListOnce(form, cost::Ok, cost::Amount, c.press));
     EXPECT_EQ(records(ACCESS_MrPayC()), costs);
     form->post(rt::Event::Accepted, form->number("?Cancel"));
@@ -1732,18 +1764,7 @@ INSTANTIATE_TEST_SUITE_P(OkPressed, TypedVatPart,
 // left). R44.
 TEST_F(PaymentWindows, TabbingThroughAStoredCostChangesNothing)
 {
-    rt::Window *form = costForm(RequestChange, [] {
-        const qint32 levy = addLevy();
-        ACCESS_MrPayC().primeRecord();
-        PAYC().PayAutoNumber = 7;
-        setText(PAYC().DnNumber, "D1");
-        PAYC().DetailCostNumber = 3;
-        PAYC().AccNumber = levy;
-        PAYC().CostAmount = 10;
-        setText(PAYC().VatCode, "S");
-        PAYC().VatPart = 1.41;
-        EXPECT_TRUE(ACCESS_MrPayC().insert());
-    });
+    rt::Window *form = costForm(RequestChange, storeLevyCost);
     ASSERT_TRUE(form);
     QWidget *const account = form->controlWidget(cost::AccountCode);
     ASSERT_TRUE(waitFor([&] { return account->hasFocus(); }));
