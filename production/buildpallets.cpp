@@ -213,7 +213,7 @@ void run()
                 if (result == PalletWrite::OnDeliveryNote)
                     (void)refusedOnDeliveryNote(w);
                 else if (result == PalletWrite::Failed)
-                    ACCESS_MrPallC().reportWriteFailure(rt::FileManager::Operation::Delete);
+                    reportPalletWriteFailure();
             }
             refreshBoth();
         });

@@ -121,8 +121,7 @@ private:
             if (result == PalletWrite::OnDeliveryNote)
                 rt::message(onDeliveryNoteText(number), window.caption(), rt::MessageIcon::Exclamation);
             else
-                ACCESS_MrPallC().reportWriteFailure(inserting ? rt::FileManager::Operation::Insert
-                                                              : rt::FileManager::Operation::Update);
+                reportPalletWriteFailure();
             return false;
         });
     }

@@ -18,6 +18,27 @@ namespace {
 constexpr int LockSeconds = 2;   // wait for another station's write of the same pallet
 constexpr quint8 MarkOnDeliveryNote = 2;
 
+using Operation = rt::FileManager::Operation;
+
+// The write that failed last on this thread, for reportPalletWriteFailure().
+struct Refusal
+{
+    rt::FileManager *file = nullptr;
+    Operation operation = Operation::Insert;
+};
+thread_local Refusal t_refused;
+
+// One write of `file`'s buffer; a failure is kept for reportPalletWriteFailure().
+bool write(rt::FileManager &file, Operation operation)
+{
+    const bool written = operation == Operation::Insert   ? file.tryInsert()
+                         : operation == Operation::Update ? file.tryUpdate()
+                                                          : file.tryDelete();
+    if (!written)
+        t_refused = {&file, operation};
+    return written;
+}
+
 // Reads the pallet of the row in PALC() into PALL(); false when there is none.
 bool readPallet()
 {
@@ -26,15 +47,17 @@ bool readPallet()
     return ACCESS_MrPallet().tryFetch(PALL_KEYPALLETNUMBER);
 }
 
-// Runs `write` (the row's own write and the total's) in one transaction; the buffers of the
-// row and the pallet stay as `write` left them.
+// Runs `writes` (the row's own write and the total's) in one transaction; the buffers of the
+// row and the pallet stay as `writes` left them.
 template<typename Write>
-PalletWrite framed(Write write)
+PalletWrite framed(Operation rowOperation, Write writes)
 {
+    // A failure before any write (the transaction's start, its commit) is the row's.
+    t_refused = {&ACCESS_MrPallC(), rowOperation};
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, {&ACCESS_MrPallet().file(), &ACCESS_MrPallC().file()}))
         return PalletWrite::Failed;
-    const PalletWrite result = write();
+    const PalletWrite result = writes();
     if (result != PalletWrite::Written)
         return result;   // rolled back by the guard
     return transaction.commit() ? PalletWrite::Written : PalletWrite::Failed;
@@ -57,7 +80,7 @@ QString onDeliveryNoteText(const QString &pallet)
 PalletWrite addPalletRow(qint64 datePacked)
 {
     const MrPallCRecord row = PALC();
-    return framed([&] {
+    return framed(Operation::Insert, [&] {
         if (!readPallet()) {
             rt::RecordFile &pallets = ACCESS_MrPallet().file();
             pallets.clearBuffer();
@@ -72,7 +95,7 @@ PalletWrite addPalletRow(qint64 datePacked)
             const rt::FileDecl &decl = pallets.decl();
             const int date = decl.fieldIndex(QStringLiteral("Pall:DatePacked"));
             (void)rt::setFieldValue(decl.fields[size_t(date)], pallets.buffer(), QVariant(datePacked));
-            if (!ACCESS_MrPallet().tryInsert())
+            if (!write(ACCESS_MrPallet(), Operation::Insert))
                 return PalletWrite::Failed;
         } else if (onDeliveryNote()) {
             return PalletWrite::OnDeliveryNote;
@@ -81,44 +104,50 @@ PalletWrite addPalletRow(qint64 datePacked)
         // The row goes under the number as the pallet holds it ("a100" adds to "A100").
         std::memcpy(PALC().PalletNumber, PALL().PalletNumber, sizeof PALC().PalletNumber);
         PALC().FarmNumber = 0;
-        if (!ACCESS_MrPallC().tryInsert())
+        if (!write(ACCESS_MrPallC(), Operation::Insert))
             return PalletWrite::Failed;
         PALL().Cartons += row.Cartons;
-        return ACCESS_MrPallet().tryUpdate() ? PalletWrite::Written : PalletWrite::Failed;
+        return write(ACCESS_MrPallet(), Operation::Update) ? PalletWrite::Written : PalletWrite::Failed;
     });
 }
 
 PalletWrite changePalletRow(qint32 openingCartons)
 {
-    return framed([&] {
+    return framed(Operation::Update, [&] {
         const MrPallCRecord row = PALC();
         const bool pallet = readPallet();
         if (pallet && onDeliveryNote())
             return PalletWrite::OnDeliveryNote;
         PALC() = row;
-        if (!ACCESS_MrPallC().tryUpdate())
+        if (!write(ACCESS_MrPallC(), Operation::Update))
             return PalletWrite::Failed;
         if (!pallet || row.Cartons == openingCartons)
             return PalletWrite::Written;
         PALL().Cartons += row.Cartons - openingCartons;
-        return ACCESS_MrPallet().tryUpdate() ? PalletWrite::Written : PalletWrite::Failed;
+        return write(ACCESS_MrPallet(), Operation::Update) ? PalletWrite::Written : PalletWrite::Failed;
     });
 }
 
 PalletWrite removePalletRow()
 {
-    return framed([&] {
+    return framed(Operation::Delete, [&] {
         const MrPallCRecord row = PALC();
         const bool pallet = readPallet();
         if (pallet && onDeliveryNote())
             return PalletWrite::OnDeliveryNote;
-        if (!ACCESS_MrPallC().tryDelete())
+        if (!write(ACCESS_MrPallC(), Operation::Delete))
             return PalletWrite::Failed;
         if (!pallet)
             return PalletWrite::Written;
         PALL().Cartons -= row.Cartons;
-        return ACCESS_MrPallet().tryUpdate() ? PalletWrite::Written : PalletWrite::Failed;
+        return write(ACCESS_MrPallet(), Operation::Update) ? PalletWrite::Written : PalletWrite::Failed;
     });
+}
+
+void reportPalletWriteFailure()
+{
+    if (t_refused.file)
+        t_refused.file->reportWriteFailure(t_refused.operation);
 }
 
 } // namespace zrv06

@@ -173,9 +173,12 @@ struct RelationDecl
 // registration.
 ORVA_ZRV01_EXPORT const RelationDecl *relations(int *count);
 // Whether the child of `relation` is checked where it is written (its parent on file inside the
-// write's transaction, see rt::addReference), or written by a flow that must carry the data as it
-// stands (AsStored, `why` then says why); Neither and Both are faults of the dictionary's lists.
-enum class ReferenceCheck : quint8 { Checked, AsStored, Neither, Both };
+// write's transaction, see rt::addReference); checked wherever it is written but by one flow that
+// carries the data as it stands under rt::ReferencesNotChecked (CheckedButLifted, `why` names the
+// flow and says why); or written by a flow that must carry the data as it stands where no write's
+// transaction can hold its parent (AsStored, `why` then says why). Neither and Both are faults of
+// the dictionary's lists.
+enum class ReferenceCheck : quint8 { Checked, CheckedButLifted, AsStored, Neither, Both };
 ORVA_ZRV01_EXPORT ReferenceCheck referenceCheck(const RelationDecl &relation, const char **why = nullptr);
 // The files that `id` is a child of, in the order they are made reachable.
 ORVA_ZRV01_EXPORT const FileId *parentsOf(FileId id, int *count);

@@ -7,7 +7,8 @@
 // deductions; packagings and stock items to packaging items) have rules, so that no child is left
 // behind under a parent gone; every other relation is as the dictionary has always declared it.
 // Each relation is also a reference of the child's records, checked wherever one is written
-// (rt::addReference), unless a flow must write its child as the data stands (kAsStored below).
+// (rt::addReference), unless a flow must write its child as the data stands (kAsStored and
+// kLiftedBy below).
 #include "base/dictionary/dictionary.h"
 
 #include <QByteArray>
@@ -451,10 +452,13 @@ QString codeFieldOf(const rt::FileDecl &decl)
 // the same frame.
 //
 // kChecked lists them by child; kAsStored lists, with its reason, each relation whose child a
-// flow must write as the data stands, so that its reference is not checked anywhere. Every
-// relation is in one of the two (a test over the dictionary sees to it). The conversion, which
-// carries a data set of an older version as it stands (children naming records long gone, such
-// as pallets of a variety or lines of a reconciliation no longer kept), writes every file under
+// flow must write as the data stands where no write's transaction can hold its parent, so that
+// its reference is not checked anywhere. Every relation is in one of the two (a test over the
+// dictionary sees to it). A checked relation whose child one flow writes as the data stands,
+// while every other writer's is checked, is in kChecked and named in kLiftedBy with that flow
+// and its reason: the flow writes under rt::ReferencesNotChecked. The conversion, which carries a
+// data set of an older version as it stands (children naming records long gone, such as pallets
+// of a variety or lines of a reconciliation no longer kept), writes every file under
 // rt::ReferencesNotChecked.
 struct CheckedReference
 {
@@ -501,18 +505,27 @@ const CheckedReference kChecked[] = {
     {F::MrPalH, F::MrPalD},
     {F::MrPallet, F::MrPallC},
     {F::MrDelNH, F::MrDNNote}, {F::MrNotes, F::MrDNNote},
+    {F::MrLand, F::MrPallet}, {F::MrPStore, F::MrPallet}, {F::MrCrop, F::MrPallet}, {F::MrCropV, F::MrPallet},
+    {F::MrGrade, F::MrPallet}, {F::MrPack, F::MrPallet}, {F::MrCount, F::MrPallet},
     {F::MrDelNH, F::MrPallet}, {F::MrDelND, F::MrPallet},
+    {F::MrLand, F::MrPallC}, {F::MrPStore, F::MrPallC}, {F::MrCrop, F::MrPallC}, {F::MrCropV, F::MrPallC},
+    {F::MrGrade, F::MrPallC}, {F::MrPack, F::MrPallC}, {F::MrCount, F::MrPallC},
     {F::MrDelND, F::MrSAdv},
 };
 
 // Why a relation's child is written as the data stands.
 const char kWorkFile[] = "The work file is the thread's own, out of the data set's database: its rows are copies "
                          "made for one report or view, and no write's transaction holds their parents.";
+const char kWorkFileParent[] = "An advice's line number names its delivery line, a checked reference; this relation "
+                               "only lets a report reach the advices of its work rows, the thread's own copies of "
+                               "those lines out of the data set's database: no advice is written under a work row, "
+                               "and no write's transaction holds one.";
 const char kProgramFile[] = "The account types are a file of the program's directory, shared by every data set: "
                             "no write's transaction in the data set holds them.";
-const char kPalletFile[] = "The pallet import stores the codes as the pallet file gives them; notes from pallets "
-                           "look each up when they place the pallet and leave one whose code is not on file "
-                           "waiting, with a warning.";
+const char kPalletImport[] = "The pallet import stores the codes as the pallet file gives them, under "
+                             "rt::ReferencesNotChecked; notes from pallets look each up when they place the pallet "
+                             "and leave one whose code is not on file waiting, with a warning. The pallet windows' "
+                             "rows and pallets are checked.";
 const char kSeasonHistory[] = "The close-off's history sums the season's lines as they hold their land, crop, "
                               "grade, pack and agent, under the season being closed; older lines may name "
                               "records long gone.";
@@ -535,15 +548,8 @@ const ReferenceAsStored kAsStored[] = {
     {F::MrCount, F::MrW50, kWorkFile}, {F::MrPStore, F::MrW50, kWorkFile}, {F::MrPick, F::MrW50, kWorkFile},
     {F::MrAgent, F::MrW50, kWorkFile}, {F::MrMark, F::MrW50, kWorkFile}, {F::MrAccs, F::MrW50, kWorkFile},
     {F::MrVat, F::MrW50, kWorkFile}, {F::MrTrans, F::MrW50, kWorkFile}, {F::MrPalH, F::MrW50, kWorkFile},
-    {F::MrDelNH, F::MrW50, kWorkFile}, {F::MrW50, F::MrSAdv, kWorkFile},
+    {F::MrDelNH, F::MrW50, kWorkFile}, {F::MrW50, F::MrSAdv, kWorkFileParent},
     {F::MrA01, F::MrAccs, kProgramFile},
-    {F::MrLand, F::MrPallet, kPalletFile}, {F::MrLand, F::MrPallC, kPalletFile},
-    {F::MrCrop, F::MrPallet, kPalletFile}, {F::MrCrop, F::MrPallC, kPalletFile},
-    {F::MrCropV, F::MrPallet, kPalletFile}, {F::MrCropV, F::MrPallC, kPalletFile},
-    {F::MrGrade, F::MrPallet, kPalletFile}, {F::MrGrade, F::MrPallC, kPalletFile},
-    {F::MrPack, F::MrPallet, kPalletFile}, {F::MrPack, F::MrPallC, kPalletFile},
-    {F::MrCount, F::MrPallet, kPalletFile}, {F::MrCount, F::MrPallC, kPalletFile},
-    {F::MrPStore, F::MrPallet, kPalletFile}, {F::MrPStore, F::MrPallC, kPalletFile},
     {F::MrLand, F::MrHist, kSeasonHistory}, {F::MrCrop, F::MrHist, kSeasonHistory},
     {F::MrGrade, F::MrHist, kSeasonHistory}, {F::MrPack, F::MrHist, kSeasonHistory},
     {F::MrSeas, F::MrHist, kSeasonHistory}, {F::MrAgent, F::MrHist, kSeasonHistory},
@@ -551,6 +557,18 @@ const ReferenceAsStored kAsStored[] = {
     {F::MrPack, F::QzA91, kStagedRow}, {F::MrAgent, F::QzA91, kStagedRow}, {F::MrMark, F::QzA91, kStagedRow},
     {F::MrCrop, F::MrAEval, kEvaluation}, {F::MrGrade, F::MrAEval, kEvaluation},
     {F::MrPack, F::MrAEval, kEvaluation}, {F::MrAgent, F::MrAEval, kEvaluation},
+};
+
+// Checked relations whose child one flow writes as the data stands, under
+// rt::ReferencesNotChecked: the flow and why.
+const ReferenceAsStored kLiftedBy[] = {
+    {F::MrLand, F::MrPallet, kPalletImport}, {F::MrLand, F::MrPallC, kPalletImport},
+    {F::MrCrop, F::MrPallet, kPalletImport}, {F::MrCrop, F::MrPallC, kPalletImport},
+    {F::MrCropV, F::MrPallet, kPalletImport}, {F::MrCropV, F::MrPallC, kPalletImport},
+    {F::MrGrade, F::MrPallet, kPalletImport}, {F::MrGrade, F::MrPallC, kPalletImport},
+    {F::MrPack, F::MrPallet, kPalletImport}, {F::MrPack, F::MrPallC, kPalletImport},
+    {F::MrCount, F::MrPallet, kPalletImport}, {F::MrCount, F::MrPallC, kPalletImport},
+    {F::MrPStore, F::MrPallet, kPalletImport}, {F::MrPStore, F::MrPallC, kPalletImport},
 };
 
 bool checked(const RelationDecl &r)
@@ -561,9 +579,10 @@ bool checked(const RelationDecl &r)
     return false;
 }
 
-const char *asStoredBecause(const RelationDecl &r)
+template<size_t N>
+const char *reasonIn(const ReferenceAsStored (&list)[N], const RelationDecl &r)
 {
-    for (const ReferenceAsStored &a : kAsStored)
+    for (const ReferenceAsStored &a : list)
         if (a.parent == r.parent && a.child == r.child)
             return a.why;
     return nullptr;
@@ -602,14 +621,17 @@ const RelationDecl *relations(int *count)
 
 ReferenceCheck referenceCheck(const RelationDecl &relation, const char **why)
 {
-    const char *reason = asStoredBecause(relation);
+    const char *asStored = reasonIn(kAsStored, relation);
+    const char *lifted = reasonIn(kLiftedBy, relation);
     if (why)
-        *why = reason;
+        *why = asStored ? asStored : lifted;
     const bool isChecked = checked(relation);
-    return isChecked && reason ? ReferenceCheck::Both
-           : isChecked         ? ReferenceCheck::Checked
-           : reason            ? ReferenceCheck::AsStored
-                               : ReferenceCheck::Neither;
+    if (isChecked && asStored)
+        return ReferenceCheck::Both;
+    if (isChecked)
+        return lifted ? ReferenceCheck::CheckedButLifted : ReferenceCheck::Checked;
+    // A lift names a relation that is checked: one that is not is a fault of the lists.
+    return asStored && !lifted ? ReferenceCheck::AsStored : ReferenceCheck::Neither;
 }
 
 const FileId *parentsOf(FileId id, int *count)

@@ -86,9 +86,12 @@ protected:
                 &ACCESS_MrPalT(), &ACCESS_MrDNNote(), &ACCESS_MrRecon()};
     }
 
+    // Pallets and their rows as the pallet import stores them: their codes as the file gave them,
+    // on file or not (a grade ZZ).
     static void addPallet(const char *number, const char *variety, const char *grade, qint32 cartons, bool mixed = false,
                           const char *land = "")
     {
+        const rt::ReferencesNotChecked asImported;
         ACCESS_MrPallet().primeRecord();
         setText(PALL().PalletNumber, number);
         setText(PALL().LandCode, land);
@@ -104,6 +107,7 @@ protected:
     }
     static void addRow(const char *pallet, const char *variety, const char *grade, qint32 cartons, const char *land = "")
     {
+        const rt::ReferencesNotChecked asImported;
         ACCESS_MrPallC().primeRecord();
         setText(PALC().PalletNumber, pallet);
         setText(PALC().LandCode, land);

@@ -890,7 +890,11 @@ TEST_F(DeliveryWindows, APalletSkippedForABadGradeLeavesTheNewNoteFreeToCancel)
         setText(PALL().CountCode, "100");
         PALL().Cartons = 10;
         PALL().MarkRecord = 1;
-        EXPECT_TRUE(ACCESS_MrPallet().insert());
+        {
+            // The grade not on file, as the pallet import stores a file's codes.
+            const rt::ReferencesNotChecked asImported;
+            EXPECT_TRUE(ACCESS_MrPallet().insert());
+        }
         ACCESS_MrPallet().close();
         DELIVERYNOTES();
     });

@@ -27,6 +27,7 @@
 #include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/testsupport/packed.h"
@@ -457,13 +458,17 @@ TEST_F(Printouts, WidePalletNumbersPrintWholeBeforeTheNextColumn)
         DELND().QtyLoaded = 2.5;
         DELND().CropNumber = crop;
     });
-    add(ACCESS_MrPallet(), [&] {
-        setText(PALL().PalletNumber, wide.toLatin1().constData());
-        PALL().HAutoNumber = note;
-        PALL().Cartons = 40;
-        setText(PALL().CropCode, "MMMM");
-        setText(PALL().VarietyCode, "WWWW");
-    });
+    {
+        // Codes of the widest letters, not on file, as the pallet import stores a file's codes.
+        const rt::ReferencesNotChecked asImported;
+        add(ACCESS_MrPallet(), [&] {
+            setText(PALL().PalletNumber, wide.toLatin1().constData());
+            PALL().HAutoNumber = note;
+            PALL().Cartons = 40;
+            setText(PALL().CropCode, "MMMM");
+            setText(PALL().VarietyCode, "WWWW");
+        });
+    }
 
     for (void (*print)() : {PRINTDELIVERYCOUNTWITHNOTES, PRINTDELIVERYCOUNTNONOTES, PRINTDELIVERYNOCOUNTWITHNOTES,
                             PRINTDELIVERYNOCOUNTNONOTES}) {

@@ -29,6 +29,7 @@
 #include "main/procedurecatalog.h"
 #include "main/tests/mainfixture.h"
 #include "runtime/security/guardedprocedures.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/hang.h"
 #include "runtime/ui/accesskeys.h"
@@ -155,9 +156,9 @@ TEST_F(MainFrameTest, HelpStaysAboveTheMaximisedFrameWhenTheFrameIsClicked)
     EXPECT_EQ(help->windowType(), Qt::Tool);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help, rt::test::HangMs));
     EXPECT_EQ(help->windowHandle()->transientParent(), window->windowHandle());
-    window->activateWindow();
-    QTest::mouseClick(window->centralWidget(), Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::qWait(300);
+    rt::test::desktop::click(window->centralWidget(), QPoint(5, 5));
+    ASSERT_TRUE(pumpUntil([&] { return window->isActiveWindow(); }));
+    rt::test::pump();
     // Only a real X server with a window manager tells which window is on top.
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         EXPECT_EQ(QApplication::topLevelAt(help->geometry().center()), help);

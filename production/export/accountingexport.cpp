@@ -22,9 +22,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <zlib.h>
 
 #include "base/dictionary/agentfiles.h"
 #include "base/dictionary/dictionary.h"
@@ -61,6 +62,20 @@ int ExportProgress::percent() const
 }
 
 namespace {
+
+// What a stream of bytes comes to: their number and CRC-32, for telling that a file reads back as
+// it was written (an accidental change of its bytes changes them).
+struct ByteTally
+{
+    uLong crc = crc32_z(0, nullptr, 0);
+    qint64 size = 0;
+
+    void add(QByteArrayView bytes)
+    {
+        crc = crc32_z(crc, reinterpret_cast<const Bytef *>(bytes.data()), z_size_t(bytes.size()));
+        size += bytes.size();
+    }
+};
 
 using zrv01::FileId;
 
@@ -530,8 +545,7 @@ private:
     // and compares it with what was written.
     Outcome writeChecked(PendingFile &pending)
     {
-        QCryptographicHash written(QCryptographicHash::Sha1);
-        qint64 size = 0;
+        ByteTally written;
         {
             rt::LineFile out;
             if (!out.open(pending.path(), rt::LineFile::Mode::Truncate))
@@ -540,9 +554,8 @@ private:
                 if (!out.writeRaw(line))
                     return false;
                 // Every line with the CR LF that LineFile ends it with.
-                written.addData(line);
-                written.addData(QByteArrayView("\r\n"));
-                size += line.size() + 2;
+                written.add(line);
+                written.add("\r\n");
                 ++r.lines;
                 return true;
             };
@@ -585,14 +598,11 @@ private:
         QFile in(pending.path());
         if (!in.open(QIODevice::ReadOnly))
             return failedText(QStringLiteral("%1: %2").arg(pending.path(), in.errorString()));
-        QCryptographicHash read(QCryptographicHash::Sha1);
+        ByteTally read;
         QByteArray piece(1 << 16, Qt::Uninitialized);
-        qint64 readSize = 0;
-        for (qint64 n; (n = in.read(piece.data(), piece.size())) > 0;) {
-            read.addData(QByteArrayView(piece.constData(), n));
-            readSize += n;
-        }
-        if (in.error() != QFileDevice::NoError || readSize != size || read.result() != written.result())
+        for (qint64 n; (n = in.read(piece.data(), piece.size())) > 0;)
+            read.add(QByteArrayView(piece.constData(), n));
+        if (in.error() != QFileDevice::NoError || read.size != written.size || read.crc != written.crc)
             return failedText(QStringLiteral("%1: the file does not read back as it was written").arg(pending.path()));
         return Outcome::Written;
     }

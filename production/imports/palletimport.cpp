@@ -19,6 +19,7 @@
 #include "runtime/core/threadcontext.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/records/references.h"
 #include "runtime/records/transaction.h"
 
 namespace zrv06::imports {
@@ -172,6 +173,10 @@ PalletFileRead readPalletLines(const ImportLines &lines, const std::atomic<bool>
     rt::Transaction transaction;
     if (!transaction.begin(LockSeconds, {&pallets, &contents}))
         return failed(rt::ThreadContext::current().errorText());
+    // The codes are stored as the file gives them, whether on file or not: the notes from
+    // pallets look each up when they place the pallet (palletnotes.h). A content's pallet is
+    // written just before it in this transaction.
+    const rt::ReferencesNotChecked asTheFileGivesThem;
 
     std::set<qint64> contentsOfThisFile;   // positions of the contents this file added
     Translations codes;

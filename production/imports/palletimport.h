@@ -3,6 +3,9 @@
 // codes translated into the data set's own. A pallet the import adds waits for its delivery note
 // with mark 3 (see palletnotes.h).
 //
+// The codes are stored as the file gives them, on file or not (rt::ReferencesNotChecked): a pallet
+// whose code is not on file waits, with a warning, when the notes are made (palletnotes.h).
+//
 // Reading a file twice must change nothing, so a content that was already on file before this
 // import leaves its line unread: neither the content's cartons nor the pallet's change. Lines of
 // one file for the same content add up.

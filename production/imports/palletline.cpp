@@ -1,7 +1,9 @@
 // The pallet file's line reader; see palletline.h.
 #include "production/imports/palletline.h"
 
-#include <QStringList>
+#include <algorithm>
+#include <array>
+
 
 #include "base/dictionary/globals.h"
 #include "production/imports/salesreader.h"
@@ -24,23 +26,28 @@ bool allDigits(QStringView s)
     return true;
 }
 
-// Column `n` (1-based), or an empty text when the line is shorter.
-QString column(const QStringList &columns, int n)
+// The columns of a line as SPLITLINE cuts them, where they lie in the line: the import reads a few
+// of the first LandColumn, so only those are kept, and counted all.
+struct Columns
 {
-    return n <= columns.size() ? columns.at(n - 1) : QString();
-}
+    std::array<QStringView, LandColumn> first;
+    int count = 0;
 
-QString code(const QStringList &columns, int n, int width)
+    // Column `n` (1-based), or an empty text when the line is shorter.
+    QStringView at(int n) const { return n <= count ? first[size_t(n - 1)] : QStringView(); }
+};
+
+QString code(const Columns &columns, int n, int width)
 {
-    return rt::cutString(rt::clipString(quotedValue(column(columns, n))), width);
+    return rt::cutString(rt::clipString(quotedValue(columns.at(n))), width);
 }
 
 } // namespace
 
-QString quotedValue(const QString &column)
+QStringView quotedValue(QStringView column)
 {
     const qsizetype close = column.indexOf(QLatin1Char('"'), 1);
-    return close < 0 ? QString() : column.mid(1, close - 1);
+    return close < 0 ? QStringView() : column.mid(1, close - 1);
 }
 
 bool parsePalletLine(const QString &text, PalletLine *line, QString *reason)
@@ -52,15 +59,19 @@ bool parsePalletLine(const QString &text, PalletLine *line, QString *reason)
         *reason = control;
         return false;
     }
-    QStringList c;
-    SPLITLINE(c, text.left(MaxPalletLineLength), QStringLiteral(","));
-    if (c.isEmpty())
+    Columns c;
+    forEachColumn(QStringView(text).left(MaxPalletLineLength), u",", FieldQueueWidth, [&c](QStringView column) {
+        if (c.count < int(c.first.size()))
+            c.first[size_t(c.count)] = column;
+        ++c.count;
+    });
+    if (c.count == 0)
         return false;
-    line->columns = int(c.size());
+    line->columns = c.count;
 
     // Column 1: a double quote, three characters of the service's own, then the number up to
     // the next double quote.
-    const QString first = c.at(0);
+    const QStringView first = c.at(PalletNumberColumn);
     const qsizetype close = first.size() > 4 ? first.indexOf(QLatin1Char('"'), 4) : -1;
     line->palletNumber = close < 0 ? QString() : rt::cutString(rt::clipString(first.mid(4, close - 4)), 18);
     if (line->palletNumber.trimmed().isEmpty()) {
@@ -69,22 +80,21 @@ bool parsePalletLine(const QString &text, PalletLine *line, QString *reason)
     }
 
     // Column 3 marks a content of a mixed pallet when it holds anything but blanks and quotes.
-    QString mixed = column(c, MixedColumn);
-    mixed.remove(QLatin1Char('"'));
-    line->mixed = !mixed.trimmed().isEmpty();
+    const QStringView mixed = c.at(MixedColumn);
+    line->mixed = std::any_of(mixed.begin(), mixed.end(), [](QChar ch) { return ch != QLatin1Char('"') && !ch.isSpace(); });
 
     // Column 5: a double quote, day, separator, month, separator, the year (four digits as the
     // service writes it, two taken as the import files' two-digit years are).
-    const QString date = column(c, DatePackedColumn);
+    const QStringView date = c.at(DatePackedColumn);
     const std::optional<FileDate> day =
-        date.startsWith(QLatin1Char('"')) ? leadingDate(QStringView(date).mid(1), DateOrder::DayFirst) : std::nullopt;
+        date.startsWith(QLatin1Char('"')) ? leadingDate(date.mid(1), DateOrder::DayFirst) : std::nullopt;
     if (!day) {
         *reason = inLanguage("column %1 is not a date", "kolom %1 is nie 'n datum nie").arg(int(DatePackedColumn));
         return false;
     }
     line->datePacked = day->day;
 
-    const QString cartons = quotedValue(column(c, CartonsColumn)).trimmed();
+    const QStringView cartons = quotedValue(c.at(CartonsColumn)).trimmed();
     if (!allDigits(cartons) || cartons.size() > 9) {
         *reason = inLanguage("column %1 is not a whole number of cartons", "kolom %1 is nie 'n heel getal kartonne nie")
                       .arg(int(CartonsColumn));
@@ -92,7 +102,7 @@ bool parsePalletLine(const QString &text, PalletLine *line, QString *reason)
     }
     line->cartons = cartons.toInt();
 
-    line->deliveryNote = rt::clipString(quotedValue(column(c, DeliveryNoteColumn)));
+    line->deliveryNote = rt::clipString(quotedValue(c.at(DeliveryNoteColumn)));
     *reason = noteNumberReason(int(DeliveryNoteColumn), line->deliveryNote);
     if (!reason->isEmpty())
         return false;

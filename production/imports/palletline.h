@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include "zrv06_export.h"
 
@@ -63,7 +64,7 @@ struct PalletLine
 
 // The value of a quoted column: from its second character up to the next double quote; empty
 // when there is no second double quote.
-ORVA_ZRV06_EXPORT QString quotedValue(const QString &column);
+ORVA_ZRV06_EXPORT QStringView quotedValue(QStringView column);
 
 // Reads one line into `line`. A line with no columns gives false without a reason (a blank line
 // between lines); a line with a control character, or without a pallet number, a date packed or

@@ -77,9 +77,8 @@ std::vector<PalletContent> contentsOf(const MrPalletRecord &pallet, std::optiona
     return found;
 }
 
-// The note the pallet names in the MrDelNH buffer: found by its number, or added from the
-// pallet's market, agent, transporter and order. False when the add failed.
-bool noteOf(const MrPalletRecord &pallet, bool &added)
+// The note the pallet names, found by its number or added, into the MrDelNH buffer (see noteOf()).
+bool noteFoundOrAdded(const MrPalletRecord &pallet, bool &added)
 {
     added = false;
     MrDelNHRecord &note = DELNH();
@@ -115,6 +114,26 @@ bool noteOf(const MrPalletRecord &pallet, bool &added)
     if (!ACCESS_MrDelNH().tryInsert())
         return false;
     added = true;
+    return true;
+}
+
+// The note the pallet names in the MrDelNH buffer: found by its number, or added from the
+// pallet's market, agent, transporter and order. `last`, the note of the pallet before (as read or
+// added in the run, whose transaction keeps it as it is: the run changes no note), serves again
+// for the pallets of one note that follow each other. False when the add failed.
+bool noteOf(const MrPalletRecord &pallet, std::optional<MrDelNHRecord> &last, bool &added)
+{
+    added = false;
+    MrDelNHRecord &note = DELNH();
+    static_assert(sizeof note.DNNumber == sizeof pallet.DelNNumber);
+    if (last && std::memcmp(last->DNNumber, pallet.DelNNumber, sizeof pallet.DelNNumber) == 0) {
+        note = *last;
+        return true;
+    }
+    last.reset();
+    if (!noteFoundOrAdded(pallet, added))
+        return false;
+    last = note;
     return true;
 }
 
@@ -214,6 +233,7 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
                            &ACCESS_MrVat(), &ACCESS_MrPackItem()};
     const std::vector<QByteArray> waiting = waitingPallets();
     std::set<qint32> reconciled;   // reconciliations whose lines took cartons
+    std::optional<MrDelNHRecord> lastNote;
     const qint64 total = qint64(waiting.size());
     for (qint64 i = 0; i < total; ++i) {
         if (cancel && cancel->load()) {
@@ -238,7 +258,7 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
         }
 
         bool noteAdded = false;
-        if (!noteOf(pallet, noteAdded))
+        if (!noteOf(pallet, lastNote, noteAdded))
             return failed(inLanguage("The delivery note %1 for pallet %2 could not be added ...|Error %3",
                                      "Die afleweringsbrief %1 vir palet %2 kon nie geskep word nie ...|Fout %3")
                               .arg(rt::clipString(rt::fromStringField(pallet.DelNNumber, int(sizeof pallet.DelNNumber))),

@@ -5,12 +5,38 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include "zrv06_export.h"
 
 namespace zrv06 {
 // The width of one entry of the field queue: every value beyond it is cut.
 constexpr int FieldQueueWidth = 40;
+
+// The columns SPLITLINE gives (see below), each handed to `column` in order as a view into `line`
+// instead of a copy, for a reader that takes a few columns of many.
+template<typename Column>
+void forEachColumn(QStringView line, QStringView delimiter, int width, Column &&column)
+{
+    qsizetype n = line.size();
+    while (n > 0 && line.at(n - 1) == u' ')
+        --n;
+    if (delimiter.isEmpty()) {
+        if (n > 0)
+            column(line.left(qMin<qsizetype>(n, width)));
+        return;
+    }
+    qsizetype p = 0;
+    while (p < n) {
+        const qsizetype q = line.indexOf(delimiter, p);
+        if (q < 0 || q >= n) {
+            column(line.mid(p, qMin<qsizetype>(n - p, width)));
+            return;
+        }
+        column(line.mid(p, qMin<qsizetype>(q - p, width)));
+        p = q + delimiter.size();
+    }
+}
 } // namespace zrv06
 
 // SPLITLINE: empties `fieldQueue` and fills it with the columns of `line` (its trailing spaces

@@ -1,8 +1,11 @@
 // The pallet windows over real files: rows added one by one (pallets created, totals raised, the
-// duplicate refused, codes checked against their files), the pallet browse's Remove, Change and
-// Delete with the total following the rows, and pallets on a delivery note left alone.
+// duplicate refused, codes checked against their files, and again where they are written), the
+// pallet browse's Remove, Change and Delete with the total following the rows, and pallets on a
+// delivery note left alone.
 #include <algorithm>
+#include <atomic>
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -14,8 +17,11 @@
 #include "productionfixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
+#include "runtime/core/picture.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/records/writecheck.h"
+#include "runtime/testsupport/integrity.h"
 #include "runtime/ui/window.h"
 
 using namespace prodtest;
@@ -29,6 +35,40 @@ enum AddControl : int {
 };
 // The pallet browse's (see buildpallets.cpp).
 enum BrowseControl : int { PalletList = 1, ContentList, AddMulti, Delete, RowChange, RowRemove };
+
+// Another station's statements, run over a connection of its own once, as this process's next
+// write begins (the write check, asked before a write's transaction starts): after a window's OK
+// found its codes on file, before its write.
+class AtTheNextWrite
+{
+public:
+    explicit AtTheNextWrite(const char *sql) : m_previous(rt::writeCheck())
+    {
+        s_sql = sql;
+        s_database = QDir::current().filePath(QStringLiteral("orva.vrx"));
+        s_previous = m_previous;
+        s_done = false;
+        rt::setWriteCheck(&check);
+    }
+    ~AtTheNextWrite() { rt::setWriteCheck(m_previous); }
+    AtTheNextWrite(const AtTheNextWrite &) = delete;
+    AtTheNextWrite &operator=(const AtTheNextWrite &) = delete;
+    static bool done() { return s_done; }
+
+private:
+    static bool check(QString *why)
+    {
+        if (!s_done.exchange(true))
+            EXPECT_EQ(rt::test::runAsAnotherStation(s_database, s_sql), QString());
+        return s_previous ? s_previous(why) : true;
+    }
+
+    rt::WriteCheck m_previous;
+    static inline const char *s_sql = nullptr;
+    static inline QString s_database;
+    static inline rt::WriteCheck s_previous = nullptr;
+    static inline std::atomic<bool> s_done{false};
+};
 
 class PalletWindows : public mdtest::MasterTest
 {
@@ -175,6 +215,52 @@ TEST_F(PalletWindows, CodesAreCheckedAgainstTheirFilesAndTheirCrop)
     EXPECT_FALSE(pallet("C1").found);
     EXPECT_EQ(m_opened, opened + 2) << "the code refused asks once per check";
     ASSERT_TRUE(closes(m_window, Cancel));
+    ASSERT_TRUE(waitEnded());
+}
+
+// OK found crop AP on file; another station deletes it before the row is written. OK says so in
+// one box, in the user's language, and writes neither pallet nor row; the window stays, and with
+// AP on file again the same row is written.
+TEST_F(PalletWindows, ARowIsNotWrittenUnderACropAnotherStationDeletedAfterOkFoundIt)
+{
+    mdtest::MessageBoxes boxes;
+    start([] { ADDPALLETS(); });
+    ASSERT_TRUE(waitOpen());
+    put(m_window, Land, QStringLiteral("L1"));
+    const struct { qint16 language; const char *title, *told; } cases[] = {
+        {1, "Warning!", "Error - The crop AP was deleted by another station."},
+        {2, "Waarskuwing!", "Fout - Die gewas AP is deur 'n ander werkstasie geskrap."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        const int shown = boxes.count();
+        {
+            const AtTheNextWrite deleted("DELETE FROM MrCrop WHERE CropCode = 'AP'");
+            GLO_LANGUAGENO() = c.language;
+            row("A100", "A5", 40);
+            const bool told = waitFor([&] { return boxes.count() == shown + 1; });
+            GLO_LANGUAGENO() = 1;
+            ASSERT_TRUE(told);
+            ASSERT_TRUE(drain(m_window));
+            EXPECT_TRUE(AtTheNextWrite::done());
+        }
+        EXPECT_EQ(boxes.count(), shown + 1);
+        EXPECT_TRUE(boxes.shown().back().startsWith(QString::fromUtf8(c.title)));
+        EXPECT_TRUE(boxes.shown().back().endsWith(QString::fromUtf8(c.told))) << boxes.shown().back().toStdString();
+        EXPECT_FALSE(pallet("A100").found);
+        EXPECT_TRUE(rows().empty());
+        EXPECT_TRUE(m_window->isOpen());
+        ASSERT_EQ(rt::test::runAsAnotherStation(QDir::current().filePath(QStringLiteral("orva.vrx")),
+                                                "INSERT INTO MrCrop (CropNumber, CropCode, Description)"
+                                                " VALUES (1, 'AP', 'Apples')"),
+                  QString());
+    }
+    row("A100", "A5", 40);
+    ASSERT_TRUE(waitFor([&] { return pallet("A100").found; }));
+    EXPECT_EQ(pallet("A100").cartons, 40);
+    EXPECT_EQ(rows().size(), 1u);
+    EXPECT_EQ(boxes.count(), 2);
+    ASSERT_TRUE(closes(m_window, Finished));
     ASSERT_TRUE(waitEnded());
 }
 
@@ -416,6 +502,59 @@ TEST_F(PalletBrowse, RightsDisableTheRowButtonsButNeverInsert)
         ASSERT_TRUE(closes(m_window, m_window->number("?Close")));
         ASSERT_TRUE(waitEnded());
     }
+}
+
+// The row form's grade X2 was found at OK; another station deletes it before the row is written.
+// OK names the grade in one box in Afrikaans and changes nothing; the form stays open, and with X2
+// on file again OK writes the row.
+TEST_F(PalletBrowse, ARowIsNotChangedToAGradeAnotherStationDeletedAfterOkFoundIt)
+{
+    logIn({{"BuildPallets", "1111111"}});
+    mdtest::MessageBoxes boxes;
+    start([] { BUILDPALLETS(); });
+    ASSERT_TRUE(waitOpen(2));
+    highlight(m_window, PalletList, 2);
+    ASSERT_TRUE(waitFor([&] { return m_window->rowCount(ContentList) == 2; }));
+    const int opened = m_opened;
+    press(m_window, RowChange);   // P100's first row: A5, 30 cartons
+    ASSERT_TRUE(nestedOpens(opened));
+    rt::Window *form = m_last;
+    const int grade = 16;
+    put(form, grade, QStringLiteral("X2"));
+    cartons(form, form->number("?OK") - 1, 35);
+    {
+        const AtTheNextWrite deleted("DELETE FROM MrGrade WHERE GradeCode = 'X2'");
+        GLO_LANGUAGENO() = 2;
+        rt::setPictureLanguage(2);
+        form->post(rt::Event::Accepted, form->number("?OK"));
+        const bool told = waitFor([&] { return !m_errors.messages().empty(); });
+        GLO_LANGUAGENO() = 1;
+        rt::setPictureLanguage(1);
+        ASSERT_TRUE(told);
+        ASSERT_TRUE(drain(form));
+        EXPECT_TRUE(AtTheNextWrite::done());
+    }
+    ASSERT_EQ(m_errors.messages().size(), 1u);
+    EXPECT_EQ(m_errors.messages()[0].title, "Rekord is nie gestoor nie");
+    EXPECT_EQ(m_errors.messages()[0].text, "Die graad X2 is deur 'n ander werkstasie geskrap.");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_TRUE(form->isOpen());
+    EXPECT_EQ(pallet("P100").cartons, 100);
+    for (const StoredRow &r : rows())
+        EXPECT_EQ(r.grade, "X1");
+
+    ASSERT_EQ(rt::test::runAsAnotherStation(QDir::current().filePath(QStringLiteral("orva.vrx")),
+                                            "INSERT INTO MrGrade (GradeNumber, GradeCode, Description, CropNumber)"
+                                            " VALUES (2, 'X2', 'Class 2', 1)"),
+              QString());
+    ASSERT_TRUE(closes(form, form->number("?OK")));
+    EXPECT_EQ(pallet("P100").cartons, 105);
+    const std::vector<StoredRow> after = rows();
+    EXPECT_TRUE(std::any_of(after.begin(), after.end(),
+                            [](const StoredRow &r) { return r.pallet == "P100" && r.grade == "X2" && r.cartons == 35; }));
+    EXPECT_EQ(m_errors.messages().size(), 1u);
+    ASSERT_TRUE(closes(m_window, m_window->number("?Close")));
+    ASSERT_TRUE(waitEnded());
 }
 
 TEST_F(PalletBrowse, TheRowFormAddsNoRowAndTheMixedFormAddsRowsInSeries)

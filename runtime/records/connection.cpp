@@ -104,27 +104,10 @@ void scaledSumFinal(sqlite3_context *context)
         sqlite3_result_int64(context, sum ? sum->total : 0);
 }
 
-int collateNoCase(void *, int n1, const void *v1, int n2, const void *v2)
+// collateNoCase() character by character, from the start.
+int collateDecoding(const unsigned char *a, const unsigned char *ea, const unsigned char *b, const unsigned char *eb)
 {
-    auto *a = static_cast<const unsigned char *>(v1);
-    auto *b = static_cast<const unsigned char *>(v2);
-    while (n1 > 0 && a[n1 - 1] == ' ')
-        --n1;
-    while (n2 > 0 && b[n2 - 1] == ' ')
-        --n2;
-    const unsigned char *ea = a + n1;
-    const unsigned char *eb = b + n2;
     while (a < ea && b < eb) {
-        if (*a < 0x80 && *b < 0x80) {
-            // ASCII, most of what keys hold: the same fold without decoding.
-            const unsigned char ca = *a >= 'A' && *a <= 'Z' ? *a + ('a' - 'A') : *a;
-            const unsigned char cb = *b >= 'A' && *b <= 'Z' ? *b + ('a' - 'A') : *b;
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
-            ++a;
-            ++b;
-            continue;
-        }
         const char32_t ca = folded(nextCodePoint(a, ea));
         const char32_t cb = folded(nextCodePoint(b, eb));
         if (ca != cb)
@@ -135,6 +118,47 @@ int collateNoCase(void *, int n1, const void *v1, int n2, const void *v2)
     if (b < eb)
         return -1;
     return 0;
+}
+
+int collateNoCase(void *, int n1, const void *v1, int n2, const void *v2)
+{
+    const auto *a = static_cast<const unsigned char *>(v1);
+    const auto *b = static_cast<const unsigned char *>(v2);
+    while (n1 > 0 && a[n1 - 1] == ' ')
+        --n1;
+    while (n2 > 0 && b[n2 - 1] == ' ')
+        --n2;
+    // Equal bytes are equal characters, folded alike: they are passed over, eight at a time where
+    // they can be. Where the two differ in ASCII (which always starts a character, whatever came
+    // before) the letters are folded; a difference beyond ASCII, or a longer text going on within
+    // a character, is told by decoding both from the start.
+    const int n = qMin(n1, n2);
+    int i = 0;
+    while (true) {
+        for (quint64 x, y; i + 8 <= n; i += 8) {
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y)
+                break;
+        }
+        while (i < n && a[i] == b[i])
+            ++i;
+        if (i == n)
+            break;
+        if (a[i] >= 0x80 || b[i] >= 0x80)
+            return collateDecoding(a, a + n1, b, b + n2);
+        const unsigned char ca = a[i] >= 'A' && a[i] <= 'Z' ? a[i] + ('a' - 'A') : a[i];
+        const unsigned char cb = b[i] >= 'A' && b[i] <= 'Z' ? b[i] + ('a' - 'A') : b[i];
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+    }
+    if (n1 == n2)
+        return 0;
+    const unsigned char next = n1 > n2 ? a[n] : b[n];
+    if ((next & 0xC0) == 0x80)
+        return collateDecoding(a, a + n1, b, b + n2);
+    return n1 > n2 ? 1 : -1;
 }
 
 // A thread's connections. A connection lives while a file of the thread has it open, so a
@@ -393,6 +417,12 @@ bool Connection::stamp(Stamp *stamp) const
     return true;
 }
 
+Connection::Connection()
+{
+    static std::atomic<quint64> made{0};
+    m_number = ++made;
+}
+
 Connection::~Connection()
 {
     if (m_walIndex)
@@ -537,6 +567,11 @@ namespace rt {
 void setWriteCheck(WriteCheck check)
 {
     records::s_writeCheck.store(check, std::memory_order_release);
+}
+
+WriteCheck writeCheck()
+{
+    return records::s_writeCheck.load(std::memory_order_acquire);
 }
 
 UndoingOwnWrites::UndoingOwnWrites()

@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QString>
 
+#include "runtime_export.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -56,6 +58,10 @@ public:
 
     sqlite3 *db() const { return m_db; }
     const QString &path() const { return m_path; }
+    // A number no other connection of the process had or will have (an address may be given
+    // again to a connection made after this one went): what is kept for one connection's
+    // transaction is kept by it.
+    quint64 number() const { return m_number; }
     bool isReadOnly() const { return m_readOnly; }
 
     // A prepared statement for `sql`, prepared once per connection; null on error (see errorText).
@@ -102,9 +108,10 @@ public:
     bool stamp(Stamp *stamp) const;
 
 private:
-    Connection() = default;
+    Connection();
     bool open(const QString &path, int busyMs, int *rc, QString *error);
 
+    quint64 m_number;
     sqlite3 *m_db = nullptr;
     QString m_path;
     bool m_readOnly = false;
@@ -130,7 +137,7 @@ constexpr int DefaultBusyMs = 2000;
 constexpr const char *NoCaseCollation = "ORVA_NOCASE";
 
 // Registers the collation on a connection opened without this class; SQLite's result code.
-int registerNoCaseCollation(sqlite3 *db);
+ORVA_RUNTIME_EXPORT int registerNoCaseCollation(sqlite3 *db);
 
 // The name of the aggregate that adds money exactly: ORVA_SCALED_SUM(x, storedPlaces, places)
 // takes each x as a DECIMAL field of `places` places holds it (see storedDecimal) and gives
@@ -138,7 +145,7 @@ int registerNoCaseCollation(sqlite3 *db);
 // or fails with an error when the total does not fit 64 bits.
 constexpr const char *ScaledSumFunction = "ORVA_SCALED_SUM";
 // The collation's order of two UTF-8 texts: negative, 0 or positive.
-int compareNoCase(const QByteArray &a, const QByteArray &b);
+ORVA_RUNTIME_EXPORT int compareNoCase(const QByteArray &a, const QByteArray &b);
 
 // Quotes an SQL identifier ("a""b").
 QByteArray quoteIdentifier(const QString &name);

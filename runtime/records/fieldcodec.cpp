@@ -292,6 +292,20 @@ void bindValue(sqlite3_stmt *stmt, int index, const Value &value)
     }
 }
 
+void bindField(sqlite3_stmt *stmt, int index, const FieldDecl &field, const unsigned char *record, bool *ok)
+{
+    if (field.type == FieldType::String) {
+        bool ascii = false;
+        const QByteArrayView bytes = fieldBytes(field, record, &ascii);
+        if (ascii) {
+            // ASCII is stored as it is; SQLite takes its own copy.
+            sqlite3_bind_text(stmt, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+            return;
+        }
+    }
+    bindValue(stmt, index, encodeField(field, record, ok));
+}
+
 Value columnValue(sqlite3_stmt *stmt, int column)
 {
     Value v;

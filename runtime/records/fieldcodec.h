@@ -41,6 +41,9 @@ void decodeField(const FieldDecl &field, const Value &value, unsigned char *reco
 void clearField(const FieldDecl &field, unsigned char *record);
 
 void bindValue(sqlite3_stmt *stmt, int index, const Value &value);
+// Binds the stored value of `field` in `record` to parameter `index`, as bindValue(encodeField())
+// would; ASCII text goes from the record itself, without a copy of its own.
+void bindField(sqlite3_stmt *stmt, int index, const FieldDecl &field, const unsigned char *record, bool *ok = nullptr);
 Value columnValue(sqlite3_stmt *stmt, int column);
 // The same into `value`, reusing the room its bytes already have.
 void columnValue(sqlite3_stmt *stmt, int column, Value *value);

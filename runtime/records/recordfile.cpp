@@ -437,6 +437,7 @@ bool RecordFile::open(int mode)
     }
     d->readOnly = d->readOnly || c.isReadOnly();
     d->tableName = table;
+    d->generation = records::writeCounter(c.path(), table);
     const char *schema = d->decl->threadPrivate ? "temp" : "main";
     if (d->decl->threadPrivate)
         Connection::keepForThread(d->connection);
@@ -515,7 +516,9 @@ void RecordFile::close()
     d->isOpen = false;
     d->lines.reset();
     d->statements.clear();
+    d->partialUpdates.clear();
     d->connection.reset();
+    d->generation = nullptr;
     d->current = 0;
     d->cursorMode = Private::Unset;
     d->dropReadAhead();

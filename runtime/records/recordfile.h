@@ -3,6 +3,49 @@
 // plain text file (see LineFile). Each thread has its own RecordFile per file; they share the
 // rows on disk with every other thread and process.
 //
+// What a write checks. Every writer (a form, a grid, a rule, an import, the table tools) writes
+// through this driver, so these hold whoever writes; each refuses with nothing written (inside a
+// caller's transaction, what the transaction wrote before stays for it to roll back). Where each
+// lives, and what lifts it:
+//
+//   1. The session may write: the write check (writecheck.h), which the login layer sets so that
+//      a session whose user was removed at another station writes nothing more. Asked as a
+//      transaction begins (transaction.h) or a single write outside one does; AccessDenied with
+//      the check's words. Lifted by rt::UndoingOwnWrites, held while a Cancel takes back what its
+//      own window wrote early.
+//   2. The file is open for writing: NotOpen; AccessDenied on a database opened read-only. None.
+//   3. put() and remove() act on the record as read: the stored record still equals, field by
+//      field and memo, the one last read or written here, else ChangedByOther (checked inside the
+//      write, recordwrite.cpp; stillAsRead() and getUnchanged() ask it ahead). None: a form that
+//      takes another station's change reads the record again and merges (runtime/ui/updateform.h).
+//   4. Unique keys: DuplicateKey, duplicateKey() naming the key. None.
+//   5. What the record refers to is on file (references.h): add(), addRecords() and, for the
+//      fields it changes, put() find every record the written one names through a reference the
+//      dictionary declares (base/dictionary/relations.cpp: its checked relations) inside the
+//      write's transaction; one gone is ReferenceGone, named as its user knows it, in the user's
+//      language. A record found once in a transaction is not looked for again in it (the "found
+//      once" memory, recordwrite.cpp: kept per connection and transaction, forgotten on a rollback
+//      and when the transaction changes or deletes a record of the parent's file, and bounded).
+//      Lifted by never being declared (the dictionary's as-stored relations, each with its reason:
+//      the work file's, the close-off's history ...) and, for one thread's writes while it lives,
+//      by rt::ReferencesNotChecked: the children a relation rule moves with their parent, the
+//      conversion of an older data set, the pallet import's codes (the dictionary's lifted list).
+//      putField() writes a mark into many records and looks for no reference: it is for a field
+//      no reference uses.
+//   6. A file's own number comes from the data set's one number source (below): add() sets it,
+//      addKeepingNumber() keeps the buffer's only while it was never given. None.
+//
+// Above the driver, the relation manager (relationmanager.h) adds, for the writes it frames:
+//   7. The records a form or rule chose (RelationManager::choose) are still those chosen, by
+//      their unique keys as read, inside the write's transaction: ChangedByOther with
+//      choiceRefused(). Lifted by forgetChosen().
+//   8. The relations' rules on a parent's change or delete (Restrict refuses; Cascade and Clear
+//      write the children, each checked as above but for item 5, see ReferencesNotChecked); a
+//      delete after readChildren() takes only the children read (ChildrenChanged). A relation
+//      whose rule is None has none.
+// A delivery note or payment held by a form (base/trade/paymententry.h) is held by the flows that
+// write them, not by a write.
+//
 // Where a file lives: a disk name without a directory ("MRLAND") is a table of the database
 // "orva.vrx" in the current directory (the chosen data set); "dir/QzS90" is table QzS90 of
 // dir/orva.vrx; "dir/ZRVlan.vrx\!pro100" is table pro100 of the database file dir/ZRVlan.vrx.
@@ -22,15 +65,22 @@
 //
 // A record's identities: its position is the row's place in its table (SQLite's rowid; see
 // position()), and an auto-number is the number a file with an auto-number key gives each new
-// record (the highest on file plus one). Both are given again: once the newest record is
-// deleted, the next record added, here or at another station, takes its position and its
-// number. So neither tells that a record is still the one read or written earlier once the
-// thread has yielded or another station may have committed: the record at that position, or
-// under that number, may be another. Code that comes back to a record after such a gap (a form
-// on its record written early, a Cancel removing it, a rule on a payment being entered) finds it
-// by what it is: its unique keys' values as written (sameRecord, getPosition(position, record)),
-// and treats it as gone when they differ. A position is trusted only within one transaction,
-// where no other station can delete or add a record.
+// record. A file's own number (a key of one component: a farm's, a crop's, a note's, a
+// payment's ...) comes from the data set's one number source: one more than the highest ever given
+// in the data set, kept with it (a backup, a restore and the close-off keep it; a set without it
+// starts from its highest on file). It is never given twice, not even once its record is deleted
+// or a Cancel takes back a record its window wrote early, so a record that names another by it
+// names the one chosen, or one gone. A number of a key with leading components (a line's number
+// within its payment) is one more than the highest on file under those components, and a
+// position is given as SQLite gives it: both are given again once the newest record is deleted,
+// to the next record added here or at another station. So neither of those tells that a record
+// is still the one read or written earlier once the thread has yielded or another station may
+// have committed: the record at that position, or under that number, may be another. Code that
+// comes back to a record after such a gap (a form on its record written early, a Cancel removing
+// it, a rule on a payment being entered) finds it by what it is: its unique keys' values as
+// written (sameRecord, getPosition(position, record)), and treats it as gone when they differ. A
+// position is trusted only within one transaction, where no other station can delete or add a
+// record.
 //
 // Every call that fails returns false (or -1) and leaves its error in errorCode()/errorText() and
 // in the thread's error status (ThreadContext::setError with the file's label); a successful call
@@ -189,12 +239,13 @@ public:
     // record no longer equals the one read (another station changed or deleted it), with
     // DuplicateKey, or NoRecord when no record was read.
     [[nodiscard]] bool put();
-    // Writes the buffer's value of `field` into every record at `positions` (each once) by a
-    // statement per fixed number of them, for marking many records read earlier in the caller's
-    // transaction. NotFound when a record is gone (what was written stays for the caller's
-    // transaction to roll back; without one, nothing stays);
-    // DuplicateKey when the value is refused by a unique key. The buffer and the current record
-    // are left as they were.
+    // Writes the buffer's value of `field` into every record at `positions` (each once, in any
+    // order: runs of consecutive positions by a statement over each range, the others by a
+    // statement per fixed number of them), for marking many records read earlier in the caller's
+    // transaction; `field` is one no reference uses (no reference is looked for). NotFound when
+    // a record is gone (what was written stays for the caller's transaction to roll back;
+    // without one, nothing stays); DuplicateKey when the value is refused by a unique key. The
+    // buffer and the current record are left as they were.
     [[nodiscard]] bool putField(int field, const std::vector<qint64> &positions);
     // Deletes the record last read. Fails, deleting nothing, with ChangedByOther when the stored
     // record no longer equals the one read (another station changed or deleted it, or added

@@ -10,6 +10,7 @@
 //  (3) a keyed file that is open has `connection` and `table`; a text-line file has `lines`.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -74,6 +75,8 @@ struct RecordFile::Private
     bool streaming = false;
     std::shared_ptr<records::Connection> connection;
     QString tableName;
+    // How many writes this process made to the file's table (writeGeneration()), while open.
+    std::atomic<quint64> *generation = nullptr;
     QByteArray table; // schema-qualified and quoted: main."MRLAND"
     QByteArray selectList; // rowid, then every column, then the memo
     std::unique_ptr<LineFile> lines;
@@ -137,7 +140,10 @@ struct RecordFile::Private
     // Statements of this file, by what they do (see sqlCode()); they stay valid while the file
     // holds its connection and are forgotten when it closes.
     QHash<quint32, sqlite3_stmt *> statements;
-    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked, ChildSet, InsertMany, NumberGiven, NoteGiven, ReferenceFound };
+    // The statements of put() that write some fields only, by those fields (their numbers as
+    // bytes, and a 1 after them for the memo); forgotten with the others.
+    QHash<QByteArray, sqlite3_stmt *> partialUpdates;
+    enum SqlKind : quint32 { SelectRowid = 1, Insert, Update, Delete, Count, AutoNumber, KeysetStep, KeysetFirst, Get, Duplicate, KeysetRange, SelectLinked, ChildSet, InsertMany, NumberGiven, NoteGiven, ReferenceFound, FieldOverRange };
     // The kind takes the low five bits (there are more than fifteen kinds), the key the next eight.
     static quint32 sqlCode(SqlKind kind, int key = -1, quint32 extra = 0)
     {
@@ -245,6 +251,9 @@ std::vector<QByteArray> creationStatements(const FileDecl &decl, const QByteArra
 QByteArray numbersTableStatement();
 // The key whose one component numbers the file's records, or -1.
 int ownNumberKey(const FileDecl &decl);
+// The count of the writes this process made to `table` of the database file `database`, the same
+// for every file and thread over it; it lasts as long as the process.
+std::atomic<quint64> *writeCounter(const QString &database, const QString &table);
 } // namespace records
 
 } // namespace rt

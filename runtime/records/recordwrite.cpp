@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 
 #include <QHash>
@@ -56,44 +57,30 @@ private:
     bool m_done = false;
 };
 
-// Writes per file (database and table) that this process made, for lists that read their page
-// again after another window or thread wrote their file. Worker threads write too: hence the lock.
-struct Generations
-{
-    std::mutex lock;
-    QHash<QString, quint64> count;
-};
-
-Generations &generations()
-{
-    static Generations g;
-    return g;
-}
-
-QString generationKey(const RecordFile::Private &d)
-{
-    return d.connection ? d.connection->path() + QLatin1Char('\n') + d.tableName : QString();
-}
-
 // A write through `d` succeeded (or is part of a transaction that may still roll back: a list
 // that reads again for nothing costs less than one that misses a change).
 void noteWritten(RecordFile::Private &d)
 {
     d.connection->noteWrite();
-    Generations &g = generations();
-    const std::lock_guard<std::mutex> hold(g.lock);
-    ++g.count[generationKey(d)];
+    d.generation->fetch_add(1);
 }
 
 } // namespace
 
+std::atomic<quint64> *records::writeCounter(const QString &database, const QString &table)
+{
+    // Writes per file (database and table) that this process made, for lists that read their
+    // page again after another window or thread wrote their file. Worker threads write too:
+    // hence the lock, held while a file opens; a count, once made, stays where it is.
+    static std::mutex lock;
+    static std::map<QString, std::atomic<quint64>> counts;
+    const std::lock_guard<std::mutex> hold(lock);
+    return &counts[database + QLatin1Char('\n') + table];
+}
+
 quint64 RecordFile::writeGeneration() const
 {
-    if (!d->connection)
-        return 0;
-    Generations &g = generations();
-    const std::lock_guard<std::mutex> hold(g.lock);
-    return g.count.value(generationKey(*d));
+    return d->connection && d->generation ? d->generation->load() : 0;
 }
 
 QByteArray RecordFile::dataMark() const
@@ -122,7 +109,7 @@ bool bindRecord(sqlite3_stmt *stmt, const FileDecl &decl, const unsigned char *b
     int p = first;
     bool ok = true;
     for (const FieldDecl &f : decl.fields)
-        records::bindValue(stmt, p++, records::encodeField(f, buf, &ok));
+        records::bindField(stmt, p++, f, buf, &ok);
     if (!decl.memo.name.isEmpty())
         records::bindValue(stmt, p++, records::encodeMemo(decl.memo, memo));
     return ok;
@@ -239,8 +226,10 @@ qint64 highestOf(const FieldDecl &f)
 // ---- references ----
 
 // What the references of one transaction found on file, for the thread: valid while its
-// connection runs the same transaction and rolled nothing back. A record found is kept by its
-// parent file (as declared, not an alias) and the linking fields and values that found it.
+// connection (known by its number, which no other connection of the process takes, where an
+// address may be taken again by a connection made after one went) runs the same transaction and
+// rolled nothing back. A record found is kept by its parent file (as declared, not an alias) and
+// the linking fields and values that found it.
 //
 // Invariants:
 //  (1) every value kept is on file in the transaction now running: a delete or a change of a
@@ -252,7 +241,7 @@ struct FoundReferences
 {
     static constexpr int MostKept = 8192;
 
-    const records::Connection *connection = nullptr;
+    quint64 connection = 0;   // the connection's number() (0: none)
     quint64 serial = 0;
     quint64 rollbacks = 0;
     QHash<const FileDecl *, QSet<QByteArray>> found;   // parent file -> fields and values found
@@ -270,18 +259,22 @@ const FileDecl &original(const FileDecl &decl)
 // Whether what this thread found is that of `connection`'s transaction now running.
 bool foundInThisTransaction(const records::Connection &c)
 {
-    return t_found.connection == &c && t_found.serial == c.transactionSerial() && t_found.rollbacks == c.rollbacks()
-           && c.inTransaction();
+    return t_found.connection == c.number() && t_found.serial == c.transactionSerial()
+           && t_found.rollbacks == c.rollbacks() && c.inTransaction();
 }
 
-// A record of `d`'s file is deleted or changed in the transaction: a child written next in it
-// looks for its records on file again (one found before may be the one gone).
-void forgetFound(const RecordFile::Private &d)
+// A record of `d`'s file is deleted or changed in the transaction (`changed`, when given: the
+// fields the change wrote): a child written next in it looks for its records on file again (one
+// found before may be the one gone). A change of no field a reference links by leaves every
+// record found on file under the values that found it.
+void forgetFound(const RecordFile::Private &d, const std::vector<int> *changed = nullptr)
 {
     if (t_found.kept == 0 || !foundInThisTransaction(*d.connection))
         return;
     const auto found = t_found.found.find(&original(*d.decl));
     if (found == t_found.found.end())
+        return;
+    if (changed && !linksBy(*d.decl, *changed))
         return;
     t_found.kept -= int(found->size());
     t_found.found.erase(found);
@@ -402,7 +395,7 @@ bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const
         return true;
     records::Connection &c = *d.connection;
     if (!foundInThisTransaction(c)) {
-        t_found.connection = &c;
+        t_found.connection = c.number();
         t_found.serial = c.transactionSerial();
         t_found.rollbacks = c.rollbacks();
         t_found.found.clear();
@@ -440,7 +433,7 @@ bool referencesOnFile(RecordFile::Private &d, const unsigned char *record, const
         if (!q)
             continue;   // the parent's table is not made yet: nothing of it can be gone
         for (size_t p = 0; p < r.childFields.size(); ++p)
-            records::bindValue(q.get(), int(p) + 1, records::encodeField(d.decl->fields[size_t(r.childFields[p])], record));
+            records::bindField(q.get(), int(p) + 1, d.decl->fields[size_t(r.childFields[p])], record);
         const int rc = sqlite3_step(q.get());
         if (rc == SQLITE_ROW) {
             if (c.inTransaction()) {
@@ -710,6 +703,37 @@ bool RecordFile::addRecords(const unsigned char *records, size_t count)
     return true;
 }
 
+namespace {
+
+// The statement that writes the fields `changed` (and the memo, when `memo`) of the record at
+// the rowid bound after them, made once per set of fields for the file.
+Statement partialUpdate(RecordFile::Private &d, const std::vector<int> &changed, bool memo)
+{
+    thread_local QByteArray key;
+    key.resize(0);
+    for (const int f : changed)
+        key.append(reinterpret_cast<const char *>(&f), qsizetype(sizeof f));
+    if (memo)
+        key.append('\1');
+    if (const auto found = d.partialUpdates.constFind(key); found != d.partialUpdates.constEnd())
+        return Statement(found.value());
+    QByteArrayList sets;
+    for (const int f : changed)
+        sets << d.column(f) + " = ?" + QByteArray::number(sets.size() + 1);
+    if (memo) {
+        const QString &m = d.decl->memo.name;
+        sets << records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1)) + " = ?"
+                    + QByteArray::number(sets.size() + 1);
+    }
+    Statement q = d.connection->prepare("UPDATE " + d.table + " SET " + sets.join(", ") + " WHERE rowid = ?"
+                                        + QByteArray::number(sets.size() + 1));
+    if (q)
+        d.partialUpdates.insert(key, q.get());
+    return q;
+}
+
+} // namespace
+
 bool RecordFile::put()
 {
     d->duplicate = -1;
@@ -742,24 +766,13 @@ bool RecordFile::put()
             changed.push_back(int(f));
     }
     if (!changed.empty())
-        forgetFound(*d);
+        forgetFound(*d, &changed);
     const bool memoChanged = !d->decl->memo.name.isEmpty() && d->memo != d->savedMemo;
     const int p = changed.empty() && !memoChanged ? int(d->decl->fields.size()) + (d->decl->memo.name.isEmpty() ? 1 : 2)
                                                   : int(changed.size()) + (memoChanged ? 2 : 1);
     {
-        QByteArray some;
-        if (!changed.empty() || memoChanged) {
-            QByteArrayList sets;
-            for (const int f : changed)
-                sets << d->column(f) + " = ?" + QByteArray::number(sets.size() + 1);
-            if (memoChanged) {
-                const QString &m = d->decl->memo.name;
-                sets << records::quoteIdentifier(m.mid(m.indexOf(QLatin1Char(':')) + 1)) + " = ?"
-                            + QByteArray::number(sets.size() + 1);
-            }
-            some = "UPDATE " + d->table + " SET " + sets.join(", ") + " WHERE rowid = ?" + QByteArray::number(sets.size() + 1);
-        }
-        Statement q = !some.isEmpty() ? c.prepare(some) : d->cached(Private::sqlCode(Private::Update), [&] {
+        Statement q = !changed.empty() || memoChanged ? partialUpdate(*d, changed, memoChanged)
+                                                      : d->cached(Private::sqlCode(Private::Update), [&] {
             QByteArray sql = "UPDATE " + d->table + " SET ";
             int n = 1;
             for (size_t f = 0; f < d->decl->fields.size(); ++f)
@@ -774,12 +787,12 @@ bool RecordFile::put()
         if (!q)
             return d->failDatabase();
         bool valid = true;
-        if (some.isEmpty()) {
+        if (changed.empty() && !memoChanged) {
             valid = bindRecord(q.get(), *d->decl, d->buf, d->memo);
         } else {
             int n = 1;
             for (const int f : changed)
-                records::bindValue(q.get(), n++, records::encodeField(d->decl->fields[size_t(f)], d->buf, &valid));
+                records::bindField(q.get(), n++, d->decl->fields[size_t(f)], d->buf, &valid);
             if (memoChanged)
                 records::bindValue(q.get(), n++, records::encodeMemo(d->decl->memo, d->memo));
         }
@@ -834,38 +847,73 @@ bool RecordFile::putField(int field, const std::vector<qint64> &positions)
     WriteScope scope(c);
     if (!scope.begin())
         return d->failDatabase();
-    // The positions as JSON arrays of a fixed number each, one statement per chunk, so that
-    // SQLite's work per statement (the text and its index of values) stays the same whatever
-    // the number of records.
-    constexpr size_t Chunk = 50000;
-    forgetFound(*d);
-    Statement q = c.prepare("UPDATE " + d->table + " SET " + d->column(field)
-                            + " = ? WHERE rowid IN (SELECT value FROM json_each(?))");
-    if (!q)
-        return d->failDatabase();
-    records::bindValue(q.get(), 1, records::encodeField(d->decl->fields[size_t(field)], d->buf));
-    QByteArray list;
-    for (size_t from = 0; from < positions.size(); from += Chunk) {
-        const size_t to = std::min(positions.size(), from + Chunk);
-        list.clear();
-        list += '[';
-        for (size_t i = from; i < to; ++i) {
-            if (i > from)
-                list += ',';
-            list += QByteArray::number(positions[i]);
-        }
-        list += ']';
-        sqlite3_bind_text(q.get(), 2, list.constData(), int(list.size()), SQLITE_STATIC);
-        const int rc = sqlite3_step(q.get());
+    const std::vector<int> written{field};
+    forgetFound(*d, &written);
+    const records::Value value = records::encodeField(d->decl->fields[size_t(field)], d->buf);
+    // A statement's outcome: false, with the error set, when it failed or wrote fewer records
+    // than `count` (one is gone).
+    const auto wrote = [&](sqlite3_stmt *q, qint64 count) {
+        const int rc = sqlite3_step(q);
         noteWritten(*d);
-        if (rc != SQLITE_DONE) {
-            if (c.lastResult() == SQLITE_CONSTRAINT_UNIQUE)
-                return d->fail(fileerror::DuplicateKey);
-            return d->failDatabase();
-        }
-        if (sqlite3_changes64(c.db()) != sqlite3_int64(to - from))
+        if (rc != SQLITE_DONE)
+            return c.lastResult() == SQLITE_CONSTRAINT_UNIQUE ? d->fail(fileerror::DuplicateKey) : d->failDatabase();
+        if (sqlite3_changes64(c.db()) != sqlite3_int64(count))
             return d->fail(fileerror::NotFound);
-        sqlite3_reset(q.get());
+        sqlite3_reset(q);
+        return true;
+    };
+    // Records marked as they were added (an export's, oldest first) lie mostly in runs of
+    // consecutive positions: a run of at least MinRun is written by one statement over its range,
+    // the others by lists of positions.
+    constexpr size_t MinRun = 8;
+    std::vector<qint64> sorted(positions);
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<qint64> apart;
+    for (size_t from = 0; from < sorted.size();) {
+        size_t to = from + 1;
+        while (to < sorted.size() && sorted[to] == sorted[to - 1] + 1)
+            ++to;
+        if (to - from < MinRun) {
+            apart.insert(apart.end(), sorted.begin() + qsizetype(from), sorted.begin() + qsizetype(to));
+        } else {
+            Statement range = d->cached(Private::sqlCode(Private::FieldOverRange, -1, quint32(field)), [&] {
+                return "UPDATE " + d->table + " SET " + d->column(field) + " = ?1 WHERE rowid BETWEEN ?2 AND ?3";
+            });
+            if (!range)
+                return d->failDatabase();
+            records::bindValue(range.get(), 1, value);
+            sqlite3_bind_int64(range.get(), 2, sorted[from]);
+            sqlite3_bind_int64(range.get(), 3, sorted[to - 1]);
+            if (!wrote(range.get(), qint64(to - from)))
+                return false;
+        }
+        from = to;
+    }
+    // The others as JSON arrays of a fixed number each, one statement per chunk, so that SQLite's
+    // work per statement (the text and its index of values) stays the same whatever the number
+    // of records.
+    constexpr size_t Chunk = 50000;
+    if (!apart.empty()) {
+        Statement q = c.prepare("UPDATE " + d->table + " SET " + d->column(field)
+                                + " = ? WHERE rowid IN (SELECT value FROM json_each(?))");
+        if (!q)
+            return d->failDatabase();
+        records::bindValue(q.get(), 1, value);
+        QByteArray list;
+        for (size_t from = 0; from < apart.size(); from += Chunk) {
+            const size_t to = std::min(apart.size(), from + Chunk);
+            list.clear();
+            list += '[';
+            for (size_t i = from; i < to; ++i) {
+                if (i > from)
+                    list += ',';
+                list += QByteArray::number(apart[i]);
+            }
+            list += ']';
+            sqlite3_bind_text(q.get(), 2, list.constData(), int(list.size()), SQLITE_STATIC);
+            if (!wrote(q.get(), qint64(to - from)))
+                return false;
+        }
     }
     QString commitError;
     if (!scope.commit(&commitError))

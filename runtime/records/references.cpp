@@ -27,6 +27,9 @@ struct Registry
     std::mutex lock;
     std::unordered_map<const FileDecl *, std::vector<Reference>> references;
     std::unordered_map<const FileDecl *, RecordName> names;
+    // By parent file: whether each of its fields is one a reference links by; made at the first
+    // question after a reference was added.
+    std::unordered_map<const FileDecl *, std::vector<bool>> linking;
     std::unordered_map<const FileDecl *, RecordName> holders;   // codeField: the field of "%1"
 };
 
@@ -104,6 +107,7 @@ void addReference(const FileDecl &child, const FileDecl &parent,
         if (have.parent == r.parent && have.parentFields == r.parentFields && have.childFields == r.childFields)
             return;
     list.push_back(std::move(r));
+    reg.linking.clear();
 }
 
 void nameRecords(const FileDecl &parent, const QString &english, const QString &afrikaans,
@@ -154,6 +158,27 @@ const std::vector<Reference> &referencesOf(const FileDecl &child)
     if (found == reg.references.end() && child.aliasOf)
         found = reg.references.find(child.aliasOf);
     return found == reg.references.end() ? none : found->second;
+}
+
+bool linksBy(const FileDecl &parent, const std::vector<int> &fields)
+{
+    const FileDecl &file = original(parent);
+    Registry &reg = registry();
+    const std::lock_guard<std::mutex> hold(reg.lock);
+    auto made = reg.linking.find(&file);
+    if (made == reg.linking.end()) {
+        std::vector<bool> linked(file.fields.size(), false);
+        for (const auto &[child, references] : reg.references)
+            for (const Reference &r : references)
+                if (r.parent == &file || (r.parent->aliasOf == &file))
+                    for (const int f : r.parentFields)
+                        linked[size_t(f)] = true;
+        made = reg.linking.emplace(&file, std::move(linked)).first;
+    }
+    for (const int f : fields)
+        if (made->second[size_t(f)])
+            return true;
+    return false;
 }
 
 QString recordNameForUser(const FileDecl &file, const unsigned char *record)

@@ -5,6 +5,7 @@
 // error status fileerror::ReferenceGone and a text naming the record gone as its user knows it
 // ("The grade G1 was deleted by another station."). A reference whose fields hold 0 or blanks is
 // none. Inside one transaction a record found once is not read again (the write lock keeps it).
+// This is one of the checks every write makes; the top of recordfile.h lists them all.
 //
 // The dictionary declares them once for the process, before the first write:
 //
@@ -56,11 +57,16 @@ ORVA_RUNTIME_EXPORT QString holdersNameForUser(const FileDecl &file, const unsig
 
 // The references of `child`'s records (empty when none are declared).
 ORVA_RUNTIME_EXPORT const std::vector<Reference> &referencesOf(const FileDecl &child);
+// Whether any of `fields` of `parent` (or of the file it is an alias of) is one that a reference
+// of another file's records links by: a change to it may leave a record naming the old values.
+ORVA_RUNTIME_EXPORT bool linksBy(const FileDecl &parent, const std::vector<int> &fields);
 
 // While one lives, the calling thread's writes do not look for what their records refer to: for
 // writes that carry records as they stand (the children a relation rule moves with their parent,
-// which is written after them in the same frame), and for tests that must store records naming
-// nothing on file, as data from before may hold them.
+// which is written after them in the same frame; the conversion of an older data set; the pallet
+// import, which stores its file's codes as given, as the dictionary's list of lifted relations
+// says), and for tests that must store records naming nothing on file, as data from before or an
+// import may hold them.
 class ORVA_RUNTIME_EXPORT ReferencesNotChecked
 {
 public:

@@ -2,9 +2,14 @@
 // window manager sees them as it sees a user's), or handed to Qt's windows offscreen.
 #include "runtime/testsupport/desktop.h"
 
+#include <algorithm>
+#include <vector>
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -16,6 +21,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #undef KeyPress     // Xlib's event numbers, not Qt's event types
@@ -129,34 +135,201 @@ void strike(Display *d, KeySym sym, Qt::KeyboardModifiers modifiers)
     XSync(d, False);
 }
 
-void clickAt(Display *d, QPoint global, Qt::MouseButton button, int times)
+// Counts the mouse buttons let go over this program's windows, as the X server tells them, before
+// Qt hands them on (a window a dialog blocks sees none of them): the core event, or the input
+// extension's that Qt asks for instead, which comes once for the master pointer and once more for
+// the device under it: only the master's counts.
+class ButtonsLetGo : public QAbstractNativeEventFilter
+{
+public:
+    ButtonsLetGo(int inputOpcode, int masterPointer) : m_inputOpcode(inputOpcode), m_masterPointer(masterPointer) {}
+    int count = 0;
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        // An event's first byte is its type (the top bit marks one sent by a client); an
+        // extension's event names the extension next, its own type at byte 8 and the input
+        // extension's its device at byte 10.
+        const auto *bytes = static_cast<const unsigned char *>(message);
+        const int kind = bytes[0] & 0x7f;
+        if (kind == ButtonRelease)
+            ++count;
+        else if (kind == GenericEvent && bytes[1] == m_inputOpcode && (bytes[8] | bytes[9] << 8) == XI_ButtonRelease
+                 && (bytes[10] | bytes[11] << 8) == m_masterPointer)
+            ++count;
+        return false;
+    }
+
+private:
+    int m_inputOpcode;
+    int m_masterPointer;
+};
+
+ButtonsLetGo &buttonsLetGo(Display *d)
+{
+    static ButtonsLetGo *const filter = [d] {
+        int opcode = -1, event = 0, error = 0, master = -1, major = 2, minor = 0;
+        if (!XQueryExtension(d, "XInputExtension", &opcode, &event, &error))
+            opcode = -1;
+        else if (XIQueryVersion(d, &major, &minor) == Success) {
+            int n = 0;
+            if (XIDeviceInfo *devices = XIQueryDevice(d, XIAllMasterDevices, &n)) {
+                for (int i = 0; i < n && master < 0; ++i)
+                    if (devices[i].use == XIMasterPointer)
+                        master = devices[i].deviceid;
+                XIFreeDeviceInfo(devices);
+            }
+        }
+        if (opcode >= 0 && master < 0)
+            ADD_FAILURE() << "the X server names no pointer";
+        auto *f = new ButtonsLetGo(opcode, master);
+        QCoreApplication::instance()->installNativeEventFilter(f);
+        return f;
+    }();
+    return *filter;
+}
+
+// A click (`times` of them) at `global` on the screen. Into a window of this program (`ours`), it
+// returns once the program has it: a window manager that holds the click until it has given the
+// window the keys would otherwise let keys typed next overtake it.
+void clickAt(Display *d, QPoint global, Qt::MouseButton button, int times, bool ours = true)
 {
     const unsigned number = button == Qt::RightButton ? 3 : button == Qt::MiddleButton ? 2 : 1;
+    const int before = buttonsLetGo(d).count;
     XTestFakeMotionEvent(d, -1, global.x(), global.y(), CurrentTime);
     for (int i = 0; i < times; ++i) {
         XTestFakeButtonEvent(d, number, True, CurrentTime);
         XTestFakeButtonEvent(d, number, False, CurrentTime);
     }
     XSync(d, False);
+    if (ours && !until([&] { return buttonsLetGo(d).count >= before + times; }))
+        ADD_FAILURE() << "the click never reached the program";
 }
 
 
-// Offscreen: the key handed to the window with the keys, as the platform hands a key over.
-void handOver(QKeyCombination combination)
+// Offscreen there is no window manager: the part of one that the clicks and keys rest on is played
+// here, once a test uses them. A window clicked is given the keys before the click comes (as a
+// window manager that focuses a window when it is clicked does), and when the window with the keys
+// goes, the window used last before it that is still shown takes them.
+class OffscreenManager : public QObject
 {
-    QWindow *window = QGuiApplication::focusWindow();
-    if (!window && QApplication::activeWindow())
-        window = QApplication::activeWindow()->windowHandle();
+public:
+    OffscreenManager() : QObject(qApp)
+    {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &OffscreenManager::used);
+        used(QGuiApplication::focusWindow());
+    }
+
+    void giveKeysOnClick(QWidget *widget)
+    {
+        QWindow *window = widget->window()->windowHandle();
+        if (!window || QGuiApplication::focusWindow() == window || QApplication::activePopupWidget())
+            return;
+        // It has the keys once the program has been told, even if it gives them on at once.
+        m_told = false;
+        m_awaited = window;
+        window->requestActivate();
+        if (!until([&] { return m_told; }))
+            ADD_FAILURE() << "the window clicked never had the keys";
+        m_awaited = nullptr;
+    }
+
+    // The window a key typed now goes to: the one with the keys; with none (the one that had them
+    // went), the one the keys go back to, as a window manager gives them.
+    QWindow *windowWithKeys()
+    {
+        if (takesKeys(QGuiApplication::focusWindow()))
+            return QGuiApplication::focusWindow();
+        for (const QPointer<QWindow> &w : m_used)
+            if (takesKeys(w)) {
+                w->requestActivate();
+                return w;
+            }
+        return nullptr;
+    }
+
+private:
+    static bool takesKeys(const QWindow *w)
+    {
+        return w && w->isVisible() && w->type() != Qt::Popup && w->type() != Qt::ToolTip;
+    }
+
+    void used(QWindow *window)
+    {
+        if (!window)
+            return;
+        if (window == m_awaited)
+            m_told = true;
+        m_used.erase(std::remove(m_used.begin(), m_used.end(), window), m_used.end());
+        m_used.insert(m_used.begin(), window);
+        if (!window->property("orvaTestWatched").toBool()) {
+            window->setProperty("orvaTestWatched", true);
+            connect(window, &QWindow::visibleChanged, this, [this](bool visible) {
+                if (!visible)
+                    QMetaObject::invokeMethod(this, [this] { gone(); }, Qt::QueuedConnection);
+            });
+        }
+    }
+
+    void gone()
+    {
+        if (takesKeys(QGuiApplication::focusWindow()))
+            return;
+        for (const QPointer<QWindow> &w : m_used)
+            if (takesKeys(w)) {
+                w->requestActivate();
+                return;
+            }
+    }
+
+    std::vector<QPointer<QWindow>> m_used;   // the windows that had the keys, the last first
+    QPointer<QWindow> m_awaited;               // a window clicked, until the program is told it has the keys
+    bool m_told = false;
+};
+
+OffscreenManager &offscreen()
+{
+    static QPointer<OffscreenManager> manager;
+    if (!manager)
+        manager = new OffscreenManager;
+    return *manager;
+}
+
+// Offscreen: a key handed to the window with the keys, as the platform hands a key over.
+void handOver(Qt::Key k, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QWindow *window = offscreen().windowWithKeys();
     if (!window) {
         ADD_FAILURE() << "no window has the keys";
         return;
     }
-    const Qt::Key k = combination.key();
-    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
-    const QString text(QChar::fromLatin1(QTest::keyToAscii(k)));
-    if (!qt_sendShortcutOverrideEvent(window, 0, k, modifiers, text))
-        qt_handleKeyEvent(window, QEvent::KeyPress, k, modifiers, text);
-    qt_handleKeyEvent(window, QEvent::KeyRelease, k, modifiers, text);
+    // A modifier key holds its modifier once pressed, as the X server tells it: Alt alone is
+    // pressed without Alt and let go with it.
+    const Qt::KeyboardModifiers own = k == Qt::Key_Alt ? Qt::AltModifier
+        : k == Qt::Key_Control                         ? Qt::ControlModifier
+        : k == Qt::Key_Shift                           ? Qt::ShiftModifier
+                                                       : Qt::NoModifier;
+    if (!qt_sendShortcutOverrideEvent(window, 0, k, modifiers & ~own, text))
+        qt_handleKeyEvent(window, QEvent::KeyPress, k, modifiers & ~own, text);
+    qt_handleKeyEvent(window, QEvent::KeyRelease, k, modifiers | own, text);
+}
+
+// Where the widget is on the screen once the window manager has placed its window: it is shown
+// (exposed) there before a click can land on it.
+bool placed(QWidget *widget)
+{
+    if (!widget || !widget->isVisible()) {
+        ADD_FAILURE() << "no shown widget to click";
+        return false;
+    }
+    QWidget *top = widget->window();
+    if (!QTest::qWaitForWindowExposed(top, HangMs)) {
+        ADD_FAILURE() << "the window " << top->windowTitle().toStdString() << " was never shown";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -168,21 +341,46 @@ bool real()
 
 void click(QWidget *widget, QPoint at, Qt::MouseButton button)
 {
+    if (!placed(widget))
+        return;
     at = pointIn(widget, at);
     if (Display *d = server()) {
         clickAt(d, widget->mapToGlobal(at), button, 1);
         return;
     }
+    offscreen().giveKeysOnClick(widget);
     QTest::mouseClick(widget, button, Qt::NoModifier, at);
+}
+
+void clickTitleBar(QWidget *window)
+{
+    if (!placed(window))
+        return;
+    window = window->window();
+    if (Display *d = server()) {
+        // The window manager's title bar stands above the window's own area, in its frame.
+        const QRect frame = window->frameGeometry();
+        const QRect inside = window->geometry();
+        if (inside.top() - frame.top() < 4) {
+            ADD_FAILURE() << "the window " << window->windowTitle().toStdString() << " has no title bar";
+            return;
+        }
+        clickAt(d, QPoint(frame.center().x(), (frame.top() + inside.top()) / 2), Qt::LeftButton, 1, false);
+        return;
+    }
+    offscreen().giveKeysOnClick(window);
 }
 
 void doubleClick(QWidget *widget, QPoint at)
 {
+    if (!placed(widget))
+        return;
     at = pointIn(widget, at);
     if (Display *d = server()) {
         clickAt(d, widget->mapToGlobal(at), Qt::LeftButton, 2);
         return;
     }
+    offscreen().giveKeysOnClick(widget);
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
 }
 
@@ -199,7 +397,8 @@ void key(QKeyCombination combination)
             strike(d, sym, modifiers);
         return;
     }
-    handOver(combination);
+    const Qt::Key k = combination.key();
+    handOver(k, combination.keyboardModifiers(), QString(QChar::fromLatin1(QTest::keyToAscii(k))));
 }
 
 void keys(std::initializer_list<QKeyCombination> combinations, int msBetween)
@@ -229,17 +428,7 @@ void type(const QString &text, int msBetween)
             strike(d, static_cast<KeySym>(u), Qt::NoModifier);
             continue;
         }
-        const bool capital = c.isUpper();
-        const Qt::Key k = static_cast<Qt::Key>(c.toUpper().unicode());
-        QWindow *window = QGuiApplication::focusWindow();
-        if (!window) {
-            ADD_FAILURE() << "no window has the keys";
-            return;
-        }
-        const Qt::KeyboardModifiers modifiers = capital ? Qt::ShiftModifier : Qt::NoModifier;
-        if (!qt_sendShortcutOverrideEvent(window, 0, k, modifiers, QString(c)))
-            qt_handleKeyEvent(window, QEvent::KeyPress, k, modifiers, QString(c));
-        qt_handleKeyEvent(window, QEvent::KeyRelease, k, modifiers, QString(c));
+        handOver(static_cast<Qt::Key>(c.toUpper().unicode()), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
     }
 }
 
@@ -265,7 +454,9 @@ OtherProgram::OtherProgram(const QString &title) : d(std::make_unique<Impl>())
         }
         Display *x = d->display;
         const int screen = DefaultScreen(x);
-        d->window = XCreateSimpleWindow(x, RootWindow(x, screen), 40, 40, 300, 200, 1, BlackPixel(x, screen),
+        // In the screen's far corner, away from the program's windows the test clicks.
+        d->window = XCreateSimpleWindow(x, RootWindow(x, screen), DisplayWidth(x, screen) - 340,
+                                        DisplayHeight(x, screen) - 240, 300, 200, 1, BlackPixel(x, screen),
                                         WhitePixel(x, screen));
         const QByteArray name = title.toUtf8();
         XStoreName(x, d->window, name.constData());
@@ -279,6 +470,7 @@ OtherProgram::OtherProgram(const QString &title) : d(std::make_unique<Impl>())
         XSync(x, False);
         return;
     }
+    offscreen();
     d->widget = std::make_unique<QWidget>();
     d->widget->setWindowTitle(title);
     d->widget->resize(300, 200);
@@ -297,6 +489,8 @@ OtherProgram::~OtherProgram()
 bool OtherProgram::hasKeys() const
 {
     if (d->display) {
+        if (!d->window)
+            return false;
         Window focus = 0;
         int revert = 0;
         XGetInputFocus(d->display, &focus, &revert);
@@ -319,12 +513,37 @@ bool OtherProgram::toFront()
         Window child = 0;
         int gx = 0, gy = 0;
         XTranslateCoordinates(x, d->window, DefaultRootWindow(x), 150, 100, &gx, &gy, &child);
-        clickAt(server(), QPoint(gx, gy), Qt::LeftButton, 1);
-        return until([&] { return hasKeys(); });
+        clickAt(server(), QPoint(gx, gy), Qt::LeftButton, 1, false);
+        // Until it has the keys, and the program has been told it has lost them.
+        return until([&] { return hasKeys() && QGuiApplication::focusWindow() == nullptr; });
     }
-    // Offscreen there is no window manager to bring it forward.
-    d->widget->activateWindow();
-    return until([&] { return d->widget->isActiveWindow(); });
+    if (!placed(d->widget.get()))
+        return false;
+    offscreen().giveKeysOnClick(d->widget.get());
+    return hasKeys();
+}
+
+bool OtherProgram::close()
+{
+    if (d->display) {
+        if (d->window)
+            XDestroyWindow(d->display, d->window);
+        d->window = 0;
+        XSync(d->display, False);
+        // Until the window manager has given the keys to a window of this program, and the program
+        // has been told.
+        return until([&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(d->display, &focus, &revert);
+            const QWindowList windows = QGuiApplication::topLevelWindows();
+            return std::any_of(windows.begin(), windows.end(), [focus](QWindow *w) {
+                return w->handle() && w->winId() == focus && QGuiApplication::focusWindow() == w;
+            });
+        });
+    }
+    d->widget.reset();
+    return until([] { return QGuiApplication::focusWindow() != nullptr; });
 }
 
 } // namespace rt::test::desktop

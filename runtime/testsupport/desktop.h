@@ -21,9 +21,14 @@ namespace rt::test::desktop {
 bool real();
 
 // A click of `button` at `at` in `widget` (its middle when `at` is left out), made where the
-// widget is on the screen: on a real X server whatever window is on top there takes it.
+// widget is on the screen once its window is shown there: on a real X server whatever window is
+// on top there takes it, and the window manager gives the keys to the window clicked. Offscreen,
+// the window clicked is given the keys before the click comes, as a window manager does.
 void click(QWidget *widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint at = QPoint(-1, -1));
+// A click on the window manager's title bar of `window`'s top-level window: the window manager
+// gives it the keys, and the program sees no click.
+void clickTitleBar(QWidget *window);
 
 // Keys pressed and released in order, each with its modifiers held, the program running its events
 // for `msBetween` between two keys (0: all in one burst, as keys typed ahead of a busy program).
@@ -35,7 +40,8 @@ inline void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { k
 void type(const QString &text, int msBetween = 0);
 
 // Another program's window: its own client of the X server (offscreen, a window of this process).
-// `toFront()` clicks into it as the user would, and waits until it has the keys.
+// `toFront()` clicks into it as the user would, and waits until it has the keys (and, on a real X
+// server, until this program has been told that it lost them).
 class OtherProgram
 {
 public:
@@ -45,6 +51,10 @@ public:
     OtherProgram &operator=(const OtherProgram &) = delete;
 
     bool toFront();
+    // The other program closes its window (the user ended it from the keyboard): the window
+    // manager gives the keys to a window of its choice, the one used last (offscreen, the window
+    // that had the keys before `toFront()`). True once it is gone.
+    bool close();
     bool hasKeys() const;
 
 private:

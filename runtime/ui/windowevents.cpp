@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QAbstractButton>
 #include <QLabel>
@@ -293,93 +292,110 @@ Window::Private *openWindowAt(QObject *watched)
     return p && p->open ? p : nullptr;
 }
 
-// A click on a window whose thread waits on a dialog brings the dialog back to the front. With
-// `onlyInFront` (the window came to the front by itself: a window of the frame as the frame comes
-// back) only while the window is still the frame's one in front by then: the user may have clicked
-// another meanwhile.
-void raiseThreadDialog(QObject *watched, bool onlyInFront = false)
+// The dialog comes to the front with the keys (the window manager is asked to give them).
+void bringBack(QWidget *dialog)
 {
-    Window::Private *p = openWindowAt(watched);
-    if (!p)
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+// The user clicked `watched`. The window clicked is the one the user chose: its thread's box comes
+// back over it; with none, that window keeps the keys the window manager gave the frame for the
+// click, whichever thread's box is up. The boxes of other threads are left standing for it.
+void chooseClickedWindow(QObject *watched)
+{
+    Window::Private *clicked = openWindowAt(watched);
+    if (!clicked)
         return;
-    if (QWidget *dialog = detail::threadDialog(p->thread))
-        QTimer::singleShot(0, dialog, [dialog, onlyInFront, sub = QPointer<QWidget>(p->frameChild)] {
-            if (QMdiArea *area = detail::frameArea(); onlyInFront && sub && (!area || area->activeSubWindow() != sub))
-                return;
-            dialog->raise();
-            dialog->activateWindow();
-        });
+    detail::chooseThreadWindows(clicked->thread);
+    QMdiArea *area = detail::frameArea();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(clicked->frameChild.data()); sub && area && sub->mdiArea() == area)
+        detail::setFrontWindow(sub);
+    if (QWidget *dialog = detail::threadDialog(clicked->thread))
+        bringBack(dialog);
+}
+
+// The box that had the keys when the frame came to the front with no click of the user's (the
+// window manager brought the frame, not the box over it, as some do when the user comes back by
+// the keyboard): the keys typed into the frame are the box's, and it comes back to the front with
+// them, until the user clicks or the box has the keys itself. A click on the frame comes after the
+// frame has been told it is in front, so only what the user does next tells the two apart.
+QPointer<QWidget> g_boxOnReturn;
+
+bool takesKeyForBoxOnReturn(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    QWidget *box = g_boxOnReturn;
+    if (!box || (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || !watched->isWidgetType())
+        return false;
+    QMdiArea *area = detail::frameArea();
+    if (!box->isVisible() || !area) {
+        g_boxOnReturn = nullptr;
+        return false;
+    }
+    const auto *ke = static_cast<QKeyEvent *>(event);
+    if (static_cast<QWidget *>(watched)->window() != area->window() || detail::modifierOnly(ke->key())
+        || QApplication::activePopupWidget())
+        return false;
+    event->accept();
+    if (type == QEvent::KeyPress) {
+        bringBack(box);
+        detail::sendTypedKey(box->focusWidget() ? box->focusWidget() : box, ke->key(), ke->modifiers(), ke->text());
+    }
+    return true;
 }
 
 bool g_keyboardInput = false;
-// When the user last pressed a mouse button, to tell a frame brought forward by a click (which
-// chooses its window itself) from one that came back by itself.
-QElapsedTimer g_sinceMousePress;
-
-bool pressedJustNow()
-{
-    return g_sinceMousePress.isValid() && g_sinceMousePress.elapsed() < 500;
-}
 
 bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress && watched->isWidgetType()) {
         g_keyboardInput = false;
-        g_sinceMousePress.start();
-        // The window clicked is the one the user chose: the boxes of other threads are left
-        // standing for it.
-        if (Window::Private *clicked = openWindowAt(watched))
-            detail::chooseThreadWindows(clicked->thread);
-        raiseThreadDialog(watched);
+        g_boxOnReturn = nullptr;
+        chooseClickedWindow(watched);
         if (!qobject_cast<QMenuBar *>(watched) || !frameMenusShut())
             return false;
         // The click is the box's, which comes back to the front with the keys.
         if (QWidget *dialog = detail::frontThreadDialog())
-            QTimer::singleShot(0, dialog, [dialog] {
-                dialog->raise();
-                dialog->activateWindow();
-            });
+            bringBack(dialog);
         return true;
     }
     if (type == QEvent::KeyPress)
         g_keyboardInput = true;
     if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && event->spontaneous() && watched->isWidgetType())
         detail::activateForKeys(static_cast<QWidget *>(watched));
-    if (detail::holdsTypedKey(watched, event) || detail::redirectsStrayKey(watched, event))
+    if (detail::holdsTypedKey(watched, event) || (event->spontaneous() && takesKeyForBoxOnReturn(watched, event))
+        || detail::redirectsStrayKey(watched, event))
         return true;
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && watched->isWidgetType()
         && detail::answersMessage(watched, static_cast<QKeyEvent *>(event), type == QEvent::KeyPress)) {
         event->accept();
         return true;
     }
+    if (type == QEvent::WindowDeactivate && g_boxOnReturn && detail::frameArea()
+        && watched == detail::frameArea()->window())
+        g_boxOnReturn = nullptr;
     if (type == QEvent::WindowActivate && watched->isWidgetType()) {
-        // The frame (or a window) came to the front: the dialog of its active window comes over it.
         QMdiArea *area = detail::frameArea();
         if (area && watched == area->window()) {
-            // The area reactivates the window of its own choice as the frame comes back; the
-            // front window takes its place, unless the user clicked to come back: the click chose
-            // the window (which the frame tells before the click itself), and the box its thread
-            // asks comes over it. Come back by the keyboard (the window manager brings the frame,
-            // not a box over it), the box that had the keys takes them again, whichever thread
-            // asks it, unless the user left it for another window.
-            const QPointer<QWidget> front = detail::frontWindow();
-            QTimer::singleShot(0, area, [area, front] {
-                if (pressedJustNow()) {
-                    if (QMdiSubWindow *chosen = area->activeSubWindow())
-                        raiseThreadDialog(chosen);
-                    return;
-                }
-                auto *sub = qobject_cast<QMdiSubWindow *>(front.data());
-                if (sub && sub->mdiArea() == area && sub->isVisible() && area->activeSubWindow() != sub)
-                    area->setActiveSubWindow(sub);
-                if (QWidget *dialog = detail::unleftThreadDialog()) {
-                    dialog->raise();
-                    dialog->activateWindow();
-                }
-            });
-        } else if (dynamic_cast<WindowWidget *>(watched)) {
-            raiseThreadDialog(watched, true);
+            // The frame came to the front. The area reactivates the window of its own choice; the
+            // front window takes its place once the area is done (a click makes the window it
+            // chose the front window, whether it comes before that or after).
+            QMetaObject::invokeMethod(
+                area,
+                [area] {
+                    auto *sub = qobject_cast<QMdiSubWindow *>(detail::frontWindow());
+                    if (sub && sub->mdiArea() == area && sub->isVisible() && area->activeSubWindow() != sub)
+                        area->setActiveSubWindow(sub);
+                },
+                Qt::QueuedConnection);
+            g_boxOnReturn = detail::unleftThreadDialog();
+        } else if (auto *ww = dynamic_cast<WindowWidget *>(watched); ww && ww->owner && ww->owner->open
+                   && !ww->owner->frameChild) {
+            // A window of its own came to the front: the box its thread asks comes over it.
+            if (QWidget *dialog = detail::threadDialog(ww->owner->thread))
+                bringBack(dialog);
         }
         return false;
     }

@@ -240,6 +240,11 @@ void dropTypedKeys(int thread);
 // from then on, so that the key acts as typed into an active window does.
 void activateForKeys(QWidget *to);
 bool holdsTypedKey(QObject *watched, QEvent *event);
+// The key pressed and let go at `to`, as if typed there; never held or sent on again meanwhile.
+void sendTypedKey(QWidget *to, int key, Qt::KeyboardModifiers modifiers, const QString &text);
+// Whether `key` is a modifier alone (Shift, Ctrl, Alt, ...), which goes where the window system
+// sends it.
+bool modifierOnly(int key);
 // The key router's next question: true when the key press (or the shortcut check before one)
 // reached a window that cannot take it and was given to the one that asks for the keys instead:
 // an Alt letter of a message box typed into the window the box disabled (or the frame around it

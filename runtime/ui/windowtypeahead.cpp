@@ -64,7 +64,9 @@ std::map<int, TypeAhead> &typeAhead()
 int g_holder = 0;           // the thread whose box was answered last: it takes the keys typed now
 bool g_delivering = false;  // a held key is on its way to its window: not held again
 
-bool modifierOnly(int key)
+} // namespace
+
+bool detail::modifierOnly(int key)
 {
     switch (key) {
     case Qt::Key_Shift: case Qt::Key_Control: case Qt::Key_Alt: case Qt::Key_Meta: case Qt::Key_AltGr:
@@ -75,6 +77,8 @@ bool modifierOnly(int key)
         return false;
     }
 }
+
+namespace {
 
 // The window the thread's keys belong to: its newest open window.
 Window *frontWindowOf(int thread)
@@ -93,8 +97,9 @@ void forget(int thread)
         g_holder = 0;
 }
 
-// The key pressed and let go at `to`, as if typed there; never held or sent on again meanwhile.
-void sendKey(QWidget *to, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+} // namespace
+
+void detail::sendTypedKey(QWidget *to, int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
     const QPointer<QWidget> target = to;
     g_delivering = true;
@@ -106,6 +111,8 @@ void sendKey(QWidget *to, int key, Qt::KeyboardModifiers modifiers, const QStrin
     }
     g_delivering = false;
 }
+
+namespace {
 
 void deliverNext(int thread);
 
@@ -145,7 +152,7 @@ void deliverNext(int thread)
         if (!target || (target != top && !top->isAncestorOf(target)))
             target = top->focusWidget() ? top->focusWidget() : top;
     }
-    sendKey(target, key.key, key.modifiers, key.text);
+    detail::sendTypedKey(target, key.key, key.modifiers, key.text);
     // The key may have ended the thread or started another hold; what is left goes on later.
     it = typeAhead().find(thread);
     if (it == typeAhead().end())
@@ -207,7 +214,7 @@ bool detail::holdsTypedKey(QObject *watched, QEvent *event)
         return false;
     }
     const auto *ke = static_cast<QKeyEvent *>(event);
-    if (modifierOnly(ke->key()) || QApplication::activePopupWidget())
+    if (detail::modifierOnly(ke->key()) || QApplication::activePopupWidget())
         return false;
     // A box that asks now (of this thread or another, or an entry's refusal) takes what is typed
     // into it; a box that went no longer does.
@@ -257,7 +264,7 @@ bool detail::redirectsStrayKey(QObject *watched, QEvent *event)
     if ((type != QEvent::KeyPress && type != QEvent::ShortcutOverride) || g_delivering || !watched->isWidgetType())
         return false;
     const auto *ke = static_cast<QKeyEvent *>(event);
-    if (modifierOnly(ke->key()) || QApplication::activePopupWidget())
+    if (detail::modifierOnly(ke->key()) || QApplication::activePopupWidget())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     QWidget *top = widget->window();
@@ -278,7 +285,7 @@ bool detail::redirectsStrayKey(QObject *watched, QEvent *event)
         return false;
     event->accept();
     if (type == QEvent::KeyPress)
-        sendKey(to, ke->key(), ke->modifiers(), ke->text());
+        detail::sendTypedKey(to, ke->key(), ke->modifiers(), ke->text());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 
+#include <QDir>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -26,6 +27,7 @@
 #include "runtime/records/references.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/records/transaction.h"
+#include "runtime/testsupport/integrity.h"
 
 using dicttest::setText;
 
@@ -102,35 +104,55 @@ protected:
 };
 
 // Every relation of the dictionary is checked where its child is written, or named with the
-// reason a flow writes its child as the data stands; never neither, never both.
+// reason a flow writes its child as the data stands; never neither, never both. A relation that
+// one flow lifts (it writes under rt::ReferencesNotChecked) is checked wherever else its child is
+// written, and named with that flow's reason.
 TEST_F(ReferencesTest, EveryRelationIsCheckedOrWrittenAsStoredForAReason)
 {
     int count = 0;
     const zrv01::RelationDecl *relations = zrv01::relations(&count);
     ASSERT_EQ(count, 147);
     int asStored = 0;
+    QStringList lifted;
     for (int i = 0; i < count; ++i) {
         const zrv01::RelationDecl &r = relations[i];
         const rt::FileDecl &parent = zrv01::fileDecl(r.parent);
         const rt::FileDecl &child = zrv01::fileDecl(r.child);
-        SCOPED_TRACE((parent.label + QStringLiteral(" -> ") + child.label).toStdString());
+        const QString name = parent.label + QStringLiteral(" -> ") + child.label;
+        SCOPED_TRACE(name.toStdString());
         const char *why = nullptr;
         const zrv01::ReferenceCheck check = zrv01::referenceCheck(r, &why);
-        ASSERT_TRUE(check == zrv01::ReferenceCheck::Checked || check == zrv01::ReferenceCheck::AsStored);
+        ASSERT_TRUE(check == zrv01::ReferenceCheck::Checked || check == zrv01::ReferenceCheck::CheckedButLifted
+                    || check == zrv01::ReferenceCheck::AsStored);
         bool declared = false;
         for (const rt::Reference &reference : rt::referencesOf(child))
             declared = declared || reference.parent == &parent;
+        if (check == zrv01::ReferenceCheck::Checked) {
+            EXPECT_TRUE(declared);
+            continue;
+        }
+        EXPECT_TRUE(why && std::strlen(why) > 20);
         if (check == zrv01::ReferenceCheck::AsStored) {
             ++asStored;
-            EXPECT_TRUE(why && std::strlen(why) > 20);
             EXPECT_FALSE(declared);
         } else {
+            lifted << name;
             EXPECT_TRUE(declared);
+            EXPECT_TRUE(std::strstr(why, "pallet import")) << why;
         }
     }
-    // The work file's, the shared account types', the pallet import's codes, the season history's,
-    // the staged sales rows' and the evaluations' relations.
-    EXPECT_EQ(asStored, 48);
+    // The work file's, the shared account types', the season history's, the staged sales rows'
+    // and the evaluations' relations.
+    EXPECT_EQ(asStored, 34);
+    // The pallet's and its content rows' land, store, crop, variety, grade, pack and count, which
+    // the pallet windows' writes check and the pallet import stores as its file gives them.
+    QStringList pallets;
+    for (const char *parent : {"MrLand", "MrCrop", "MrCropV", "MrGrade", "MrPack", "MrCount", "MrPStore"})
+        for (const char *child : {"MrPallet", "MrPallC"})
+            pallets << QString::fromLatin1(parent) + QStringLiteral(" -> ") + QString::fromLatin1(child);
+    lifted.sort();
+    pallets.sort();
+    EXPECT_EQ(lifted, pallets);
 }
 
 // A delete a relation's rule refuses names the records that hold the parent as the user knows
@@ -442,6 +464,47 @@ TEST_F(ReferencesTest, ARecordTheTransactionDeletedIsNotFoundAgainInIt)
     EXPECT_TRUE(grade("G4", kept));
     EXPECT_TRUE(note(0, "N9"));
     rt::rollback();
+}
+
+// What a transaction found on file is kept for that transaction of that connection only. A grade
+// of a crop is written in a transaction and every file closed, so that the connection goes;
+// another station deletes the crop; the next transaction, on a connection made in its place
+// (wherever it lies in memory, the old one's place too), is refused a grade of that crop every
+// time.
+TEST_F(ReferencesTest, WhatAClosedConnectionFoundIsNotTakenAsFoundOnTheNextOne)
+{
+    rt::FileManager &grades = ACCESS_MrGrade();
+    rt::FileManager &crops = ACCESS_MrCrop();
+    const QString database = m_dataSet.path() + QStringLiteral("/") + rt::dataSetDatabaseName();
+    // A grade of `crop`, added in a transaction of its own.
+    auto grade = [&](const QByteArray &code, quint32 crop) {
+        EXPECT_TRUE(crops.useFile());
+        EXPECT_TRUE(grades.useFile());
+        if (!rt::logout(1, {&grades.file(), &crops.file()}))
+            return false;
+        grades.file().clearBuffer();
+        setText(GRADE().GradeCode, code.constData());
+        GRADE().CropNumber = crop;
+        const bool added = grades.file().add(grades.autoNumberKey());
+        return (added && rt::commit()) || (rt::rollback(), false);
+    };
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray code = "G" + QByteArray::number(round);
+        const quint32 crop = addCrop(("C" + QByteArray::number(round)).constData());
+        grades.file().close();
+        crops.file().close();
+        ASSERT_TRUE(grade(code + "A", crop));
+        grades.file().close();
+        crops.file().close();
+        // Another station deletes the crop: nothing this thread's connections do tells them so.
+        const QByteArray deleteCrop = "DELETE FROM MRCROP WHERE CropNumber = " + QByteArray::number(crop);
+        ASSERT_EQ(rt::test::runAsAnotherStation(database, deleteCrop.constData()), QString());
+        EXPECT_FALSE(grade(code + "B", crop));
+        EXPECT_EQ(grades.file().errorCode(), rt::fileerror::ReferenceGone);
+        grades.file().close();
+        crops.file().close();
+    }
 }
 
 } // namespace

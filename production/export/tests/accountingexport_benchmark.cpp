@@ -180,6 +180,64 @@ void Export_All(benchmark::State &state)
 }
 BENCHMARK(Export_All)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One run of the floor's work (what Export_RawSql times) over `raw`: the three groupings written
+// to `path`, flushed, read back, and the records marked, in one transaction; the rows and their
+// sum go to `rows` and `sum`. False, with the database's or the system's complaint in `why`.
+[[gnu::noinline]] bool exportByStatements(rt::test::RawDatabase &raw, sqlite3_stmt *const (&queries)[3],
+                                          const QByteArray &path, qint64 *rows, double *sum, QByteArray *why)
+{
+    auto exec = [&](const char *sql) {
+        if (sqlite3_exec(raw.db(), sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+            return true;
+        *why = sqlite3_errmsg(raw.db());
+        return false;
+    };
+    *rows = 0;
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    // A line of the export file's width (135 columns and CR LF) per row, as the export writes it.
+    std::FILE *out = std::fopen(path.constData(), "wb");
+    if (!out) {
+        *why = "cannot write the floor's file";
+        return false;
+    }
+    char line[160];
+    for (sqlite3_stmt *q : queries) {
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            ++*rows;
+            *sum += sqlite3_column_double(q, 2);
+            const int n = std::snprintf(line, sizeof line, "5%-8lld%-10.10s%-3s%-21lld%-40.40s%-10.2f%-12s%-12.2f%-1d%-5d%-12.2f\r\n",
+                                        sqlite3_column_int64(q, 0), reinterpret_cast<const char *>(sqlite3_column_text(q, 1)),
+                                        "S/V", sqlite3_column_int64(q, 0), "Sale-Crop", sqlite3_column_double(q, 2), "0.00",
+                                        sqlite3_column_double(q, 2), 0, 15, 0.0);
+            const size_t length = size_t(qBound(0, n, int(sizeof line) - 1));
+            if (std::fwrite(line, 1, length, out) != length)
+                *why = "write failed";
+        }
+        sqlite3_reset(q);
+    }
+    if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0 || std::fclose(out) != 0)
+        *why = "flush failed";
+    {
+        // Read back in pieces.
+        const int fd = ::open(path.constData(), O_RDONLY);
+        std::vector<char> piece(1 << 16);
+        quint64 check = 0;
+        for (ssize_t n; (n = ::read(fd, piece.data(), piece.size())) > 0;)
+            for (ssize_t i = 0; i < n; ++i)
+                check = check * 31 + quint8(piece[size_t(i)]);
+        ::close(fd);
+        benchmark::DoNotOptimize(check);
+    }
+    // The records exported: advices with a delivery line, payments, lines with transport costs.
+    return exec("UPDATE main.\"MRSADV\" SET \"Transferred\" = 1 WHERE \"Transferred\" = 0 AND \"ItemAutoNumber\" IN"
+                " (SELECT \"ItemAutoNumber\" FROM main.\"MRDELND\")")
+           && exec("UPDATE main.\"MRPAYH\" SET \"Transferred\" = 1 WHERE \"Transferred\" = 0")
+           && exec("UPDATE main.\"MRDELND\" SET \"TransportTransferred\" = 1 WHERE \"TransportTransferred\" = 0"
+                   " AND \"TransportCosts\" <> 0")
+           && exec("COMMIT") && why->isEmpty();
+}
+
 void Export_RawSql(benchmark::State &state)
 {
     rt::test::RawDatabase raw(dataSet().dir.path(), true);
@@ -188,66 +246,26 @@ void Export_RawSql(benchmark::State &state)
         if (sqlite3_exec(raw.db(), sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             state.SkipWithError(sqlite3_errmsg(raw.db()));
     };
-    sqlite3_stmt *sales = raw.prepare(
-        "SELECT h.\"AgentNumber\", a.\"CropNumber\", d.\"DNNumber\", MIN(a.\"SalesDate\"), SUM(a.\"QtySold\"),"
-        " SUM(a.\"SalesIncome\")"
-        " FROM main.\"MRSADV\" a JOIN main.\"MRDELND\" d ON d.\"ItemAutoNumber\" = a.\"ItemAutoNumber\""
-        " LEFT JOIN main.\"MRDELNH\" h ON h.\"HAutoNumber\" = d.\"HAutoNumber\""
-        " WHERE a.\"Transferred\" = 0 GROUP BY 1, 2, 3 ORDER BY 1, 2, 3");
-    sqlite3_stmt *payments = raw.prepare(
-        "SELECT p.\"AgentNumber\", p.\"Reference\", p.\"GrossAmount\" - p.\"TotalAdjustments\" - p.\"VatPaid\","
-        " c.\"AccNumber\", c.\"CostAmount\""
-        " FROM main.\"MRPAYH\" p LEFT JOIN main.\"MRPAYC\" c ON c.\"PayAutoNumber\" = p.\"PayAutoNumber\""
-        " WHERE p.\"Transferred\" = 0 ORDER BY 1, 2");
-    sqlite3_stmt *transport = raw.prepare(
-        "SELECT h.\"TransportNumber\", d.\"DNNumber\", SUM(d.\"TransportCosts\"), SUM(d.\"TransportVAT\")"
-        " FROM main.\"MRDELND\" d LEFT JOIN main.\"MRDELNH\" h ON h.\"HAutoNumber\" = d.\"HAutoNumber\""
-        " WHERE d.\"TransportTransferred\" = 0 AND d.\"TransportCosts\" <> 0 GROUP BY 1, 2 ORDER BY 1, 2");
+    sqlite3_stmt *const queries[3] = {
+        raw.prepare("SELECT h.\"AgentNumber\", a.\"CropNumber\", d.\"DNNumber\", MIN(a.\"SalesDate\"), SUM(a.\"QtySold\"),"
+                    " SUM(a.\"SalesIncome\")"
+                    " FROM main.\"MRSADV\" a JOIN main.\"MRDELND\" d ON d.\"ItemAutoNumber\" = a.\"ItemAutoNumber\""
+                    " LEFT JOIN main.\"MRDELNH\" h ON h.\"HAutoNumber\" = d.\"HAutoNumber\""
+                    " WHERE a.\"Transferred\" = 0 GROUP BY 1, 2, 3 ORDER BY 1, 2, 3"),
+        raw.prepare("SELECT p.\"AgentNumber\", p.\"Reference\", p.\"GrossAmount\" - p.\"TotalAdjustments\" - p.\"VatPaid\","
+                    " c.\"AccNumber\", c.\"CostAmount\""
+                    " FROM main.\"MRPAYH\" p LEFT JOIN main.\"MRPAYC\" c ON c.\"PayAutoNumber\" = p.\"PayAutoNumber\""
+                    " WHERE p.\"Transferred\" = 0 ORDER BY 1, 2"),
+        raw.prepare("SELECT h.\"TransportNumber\", d.\"DNNumber\", SUM(d.\"TransportCosts\"), SUM(d.\"TransportVAT\")"
+                    " FROM main.\"MRDELND\" d LEFT JOIN main.\"MRDELNH\" h ON h.\"HAutoNumber\" = d.\"HAutoNumber\""
+                    " WHERE d.\"TransportTransferred\" = 0 AND d.\"TransportCosts\" <> 0 GROUP BY 1, 2 ORDER BY 1, 2"),
+    };
     const QByteArray path = QFile::encodeName(dataSet().dir.file(QStringLiteral("simfini/floor.txt")));
     qint64 rows = 0;
     double sum = 0;
     for (auto _ : state) {
-        rows = 0;
-        exec("BEGIN IMMEDIATE");
-        // A line of the export file's width (135 columns and CR LF) per row, as the export writes it.
-        std::FILE *out = std::fopen(path.constData(), "wb");
-        if (!out)
-            state.SkipWithError("cannot write the floor's file");
-        char line[160];
-        for (sqlite3_stmt *q : {sales, payments, transport}) {
-            while (sqlite3_step(q) == SQLITE_ROW) {
-                ++rows;
-                sum += sqlite3_column_double(q, 2);
-                const int n = std::snprintf(line, sizeof line, "5%-8lld%-10.10s%-3s%-21lld%-40.40s%-10.2f%-12s%-12.2f%-1d%-5d%-12.2f\r\n",
-                                            sqlite3_column_int64(q, 0), reinterpret_cast<const char *>(sqlite3_column_text(q, 1)),
-                                            "S/V", sqlite3_column_int64(q, 0), "Sale-Crop", sqlite3_column_double(q, 2), "0.00",
-                                            sqlite3_column_double(q, 2), 0, 15, 0.0);
-                const size_t length = size_t(qBound(0, n, int(sizeof line) - 1));
-                if (std::fwrite(line, 1, length, out) != length)
-                    state.SkipWithError("write failed");
-            }
-            sqlite3_reset(q);
-        }
-        if (std::fflush(out) != 0 || ::fsync(fileno(out)) != 0 || std::fclose(out) != 0)
-            state.SkipWithError("flush failed");
-        {
-            // Read back in pieces.
-            const int fd = ::open(path.constData(), O_RDONLY);
-            std::vector<char> piece(1 << 16);
-            quint64 check = 0;
-            for (ssize_t n; (n = ::read(fd, piece.data(), piece.size())) > 0;)
-                for (ssize_t i = 0; i < n; ++i)
-                    check = check * 31 + quint8(piece[size_t(i)]);
-            ::close(fd);
-            benchmark::DoNotOptimize(check);
-        }
-        // The records exported: advices with a delivery line, payments, lines with transport costs.
-        exec("UPDATE main.\"MRSADV\" SET \"Transferred\" = 1 WHERE \"Transferred\" = 0 AND \"ItemAutoNumber\" IN"
-             " (SELECT \"ItemAutoNumber\" FROM main.\"MRDELND\")");
-        exec("UPDATE main.\"MRPAYH\" SET \"Transferred\" = 1 WHERE \"Transferred\" = 0");
-        exec("UPDATE main.\"MRDELND\" SET \"TransportTransferred\" = 1 WHERE \"TransportTransferred\" = 0"
-             " AND \"TransportCosts\" <> 0");
-        exec("COMMIT");
+        if (QByteArray why; !exportByStatements(raw, queries, path, &rows, &sum, &why))
+            state.SkipWithError(why.constData());
         state.PauseTiming();
         std::remove(path.constData());
         exec("UPDATE main.\"MRSADV\" SET \"Transferred\" = 0");

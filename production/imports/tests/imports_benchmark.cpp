@@ -942,9 +942,111 @@ void Pallets(benchmark::State &state)
             || count(season, "SELECT COUNT(*) FROM main.\"MRDELND\"") != pallets)
             state.SkipWithError(qPrintable(result.message.left(300)));
         report(state, run, pallets);
+        // ORVA_PALLETS_KEEP=<file>: the data set as the run left it, for comparing what two
+        // builds wrote (e.g. sqlite3 <file> .dump).
+        if (const QString keep = qEnvironmentVariable("ORVA_PALLETS_KEEP"); !keep.isEmpty()) {
+            season.checkpoint();
+            QFile::remove(keep);
+            if (!QFile::copy(season.database(), keep))
+                state.SkipWithError("the data set could not be kept");
+        }
     }
 }
 BENCHMARK(Pallets)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The pallet floor's work: the pallets, contents, notes and lines of the file at `path` written by
+// plain statements in one transaction over `raw` (a function of its own, for counting its
+// instructions).
+[[gnu::noinline]] void writePalletsByStatements(rt::test::RawDatabase &raw, const QString &path)
+{
+    sqlite3 *db = raw.db();
+    sqlite3_stmt *pallet = raw.prepare(
+        "INSERT INTO main.\"MRPALLET\" (\"PalletNumber\", \"LandCode\", \"FarmNumber\", \"StoreCode\", \"CropCode\","
+        " \"VarietyCode\", \"GradeCode\", \"PackCode\", \"CountCode\", \"Cartons\", \"DatePacked\", \"HAutoNumber\","
+        " \"ItemAutoNumber\", \"MixedPallet\", \"MarkRecord\", \"DelNNumber\", \"AgentCode\", \"MarkCode\", \"OrderNumber\","
+        " \"TransportCode\", \"VehRegistration\") VALUES (?1, ?2, 1, '', ?3, ?4, ?5, ?6, '', ?7, ?8, 0, 0, 0, 3, ?9, ?10, ?11,"
+        " ?12, ?13, ?14)");
+    sqlite3_stmt *content = raw.prepare(
+        "INSERT INTO main.\"MRPALLC\" (\"PalletNumber\", \"LandCode\", \"FarmNumber\", \"StoreCode\", \"CropCode\","
+        " \"VarietyCode\", \"GradeCode\", \"PackCode\", \"CountCode\", \"Cartons\") VALUES (?1, ?2, 1, '', ?3, ?4, ?5, ?6, '', ?7)");
+    sqlite3_stmt *findNote = raw.prepare("SELECT \"HAutoNumber\" FROM main.\"MRDELNH\" WHERE \"DNNumber\" = ?1"
+                                         " COLLATE ORVA_NOCASE ORDER BY rowid LIMIT 1");
+    sqlite3_stmt *addNote = raw.prepare("INSERT INTO main.\"MRDELNH\" (\"DNNumber\", \"DNDate\", \"HAutoNumber\", \"IsExport\")"
+                                        " VALUES (?1, ?2, ?3, 1)");
+    sqlite3_stmt *addLine = raw.prepare(
+        "INSERT INTO main.\"MRDELND\" (\"DNNumber\", \"HAutoNumber\", \"ItemAutoNumber\", \"QtyLoaded\", \"PalletNo\","
+        " \"TransportCosts\", \"TransportVAT\") VALUES (?1, ?2, ?3, ?4, ?5, ?4 * 2.0, ?4 * 0.3)");
+    sqlite3_stmt *mark = raw.prepare("UPDATE main.\"MRPALLET\" SET \"MarkRecord\" = 2, \"HAutoNumber\" = ?1,"
+                                     " \"ItemAutoNumber\" = ?2 WHERE \"PalletNumber\" = ?3 COLLATE ORVA_NOCASE");
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("benchmark: no file");
+    QList<QByteArray> lines = f.readAll().split('\n');
+    lines.removeFirst();
+    struct Read { QByteArray number, note; qint64 cartons; };
+    std::vector<Read> read;
+    exec(db, "BEGIN IMMEDIATE");
+    for (const QByteArray &l : lines) {
+        const QList<QByteArray> c = l.trimmed().split(',');
+        if (c.size() < 67)
+            continue;
+        const auto value = [&](int column) { return c.value(column - 1).mid(1, c.value(column - 1).size() - 2); };
+        const auto text = [](sqlite3_stmt *q, int param, const QByteArray &v) {
+            sqlite3_bind_text(q, param, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        };
+        Read r{value(1).mid(3), value(4), value(24).toLongLong()};
+        for (sqlite3_stmt *q : {pallet, content}) {
+            text(q, 1, r.number);
+            text(q, 2, value(67));
+            text(q, 3, value(12));
+            text(q, 4, value(13));
+            text(q, 5, value(15));
+            text(q, 6, value(14));
+            sqlite3_bind_int64(q, 7, r.cartons);
+        }
+        sqlite3_bind_int(pallet, 8, 0);
+        text(pallet, 9, r.note);
+        text(pallet, 10, value(9));
+        text(pallet, 11, value(17));
+        text(pallet, 12, value(41));
+        text(pallet, 13, value(44));
+        text(pallet, 14, value(45));
+        step(db, pallet);
+        sqlite3_reset(pallet);
+        step(db, content);
+        sqlite3_reset(content);
+        read.push_back(std::move(r));
+    }
+    qint64 notes = 0, items = 0;
+    for (const Read &r : read) {
+        sqlite3_bind_text(findNote, 1, r.note.constData(), int(r.note.size()), SQLITE_STATIC);
+        qint64 h = 0;
+        if (sqlite3_step(findNote) == SQLITE_ROW) {
+            h = sqlite3_column_int64(findNote, 0);
+        } else {
+            h = ++notes;
+            sqlite3_bind_text(addNote, 1, r.note.constData(), int(r.note.size()), SQLITE_STATIC);
+            sqlite3_bind_int(addNote, 2, 0);
+            sqlite3_bind_int64(addNote, 3, h);
+            step(db, addNote);
+            sqlite3_reset(addNote);
+        }
+        sqlite3_reset(findNote);
+        sqlite3_bind_text(addLine, 1, r.note.constData(), int(r.note.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(addLine, 2, h);
+        sqlite3_bind_int64(addLine, 3, ++items);
+        sqlite3_bind_int64(addLine, 4, r.cartons);
+        sqlite3_bind_text(addLine, 5, r.number.constData(), int(r.number.size()), SQLITE_STATIC);
+        step(db, addLine);
+        sqlite3_reset(addLine);
+        sqlite3_bind_int64(mark, 1, h);
+        sqlite3_bind_int64(mark, 2, items);
+        sqlite3_bind_text(mark, 3, r.number.constData(), int(r.number.size()), SQLITE_STATIC);
+        step(db, mark);
+        sqlite3_reset(mark);
+    }
+    exec(db, "COMMIT");
+}
 
 void Pallets_Floor(benchmark::State &state)
 {
@@ -963,93 +1065,7 @@ void Pallets_Floor(benchmark::State &state)
         const WorkMemory memory;
         const auto start = Clock::now();
         rt::test::RawDatabase raw(season.dir.path(), true);
-        sqlite3 *db = raw.db();
-        sqlite3_stmt *pallet = raw.prepare(
-            "INSERT INTO main.\"MRPALLET\" (\"PalletNumber\", \"LandCode\", \"FarmNumber\", \"StoreCode\", \"CropCode\","
-            " \"VarietyCode\", \"GradeCode\", \"PackCode\", \"CountCode\", \"Cartons\", \"DatePacked\", \"HAutoNumber\","
-            " \"ItemAutoNumber\", \"MixedPallet\", \"MarkRecord\", \"DelNNumber\", \"AgentCode\", \"MarkCode\", \"OrderNumber\","
-            " \"TransportCode\", \"VehRegistration\") VALUES (?1, ?2, 1, '', ?3, ?4, ?5, ?6, '', ?7, ?8, 0, 0, 0, 3, ?9, ?10, ?11,"
-            " ?12, ?13, ?14)");
-        sqlite3_stmt *content = raw.prepare(
-            "INSERT INTO main.\"MRPALLC\" (\"PalletNumber\", \"LandCode\", \"FarmNumber\", \"StoreCode\", \"CropCode\","
-            " \"VarietyCode\", \"GradeCode\", \"PackCode\", \"CountCode\", \"Cartons\") VALUES (?1, ?2, 1, '', ?3, ?4, ?5, ?6, '', ?7)");
-        sqlite3_stmt *findNote = raw.prepare("SELECT \"HAutoNumber\" FROM main.\"MRDELNH\" WHERE \"DNNumber\" = ?1"
-                                             " COLLATE ORVA_NOCASE ORDER BY rowid LIMIT 1");
-        sqlite3_stmt *addNote = raw.prepare("INSERT INTO main.\"MRDELNH\" (\"DNNumber\", \"DNDate\", \"HAutoNumber\", \"IsExport\")"
-                                            " VALUES (?1, ?2, ?3, 1)");
-        sqlite3_stmt *addLine = raw.prepare(
-            "INSERT INTO main.\"MRDELND\" (\"DNNumber\", \"HAutoNumber\", \"ItemAutoNumber\", \"QtyLoaded\", \"PalletNo\","
-            " \"TransportCosts\", \"TransportVAT\") VALUES (?1, ?2, ?3, ?4, ?5, ?4 * 2.0, ?4 * 0.3)");
-        sqlite3_stmt *mark = raw.prepare("UPDATE main.\"MRPALLET\" SET \"MarkRecord\" = 2, \"HAutoNumber\" = ?1,"
-                                         " \"ItemAutoNumber\" = ?2 WHERE \"PalletNumber\" = ?3 COLLATE ORVA_NOCASE");
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            qFatal("benchmark: no file");
-        QList<QByteArray> lines = f.readAll().split('\n');
-        lines.removeFirst();
-        struct Read { QByteArray number, note; qint64 cartons; };
-        std::vector<Read> read;
-        exec(db, "BEGIN IMMEDIATE");
-        for (const QByteArray &l : lines) {
-            const QList<QByteArray> c = l.trimmed().split(',');
-            if (c.size() < 67)
-                continue;
-            const auto value = [&](int column) { return c.value(column - 1).mid(1, c.value(column - 1).size() - 2); };
-            const auto text = [](sqlite3_stmt *q, int param, const QByteArray &v) {
-                sqlite3_bind_text(q, param, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-            };
-            Read r{value(1).mid(3), value(4), value(24).toLongLong()};
-            for (sqlite3_stmt *q : {pallet, content}) {
-                text(q, 1, r.number);
-                text(q, 2, value(67));
-                text(q, 3, value(12));
-                text(q, 4, value(13));
-                text(q, 5, value(15));
-                text(q, 6, value(14));
-                sqlite3_bind_int64(q, 7, r.cartons);
-            }
-            sqlite3_bind_int(pallet, 8, 0);
-            text(pallet, 9, r.note);
-            text(pallet, 10, value(9));
-            text(pallet, 11, value(17));
-            text(pallet, 12, value(41));
-            text(pallet, 13, value(44));
-            text(pallet, 14, value(45));
-            step(db, pallet);
-            sqlite3_reset(pallet);
-            step(db, content);
-            sqlite3_reset(content);
-            read.push_back(std::move(r));
-        }
-        qint64 notes = 0, items = 0;
-        for (const Read &r : read) {
-            sqlite3_bind_text(findNote, 1, r.note.constData(), int(r.note.size()), SQLITE_STATIC);
-            qint64 h = 0;
-            if (sqlite3_step(findNote) == SQLITE_ROW) {
-                h = sqlite3_column_int64(findNote, 0);
-            } else {
-                h = ++notes;
-                sqlite3_bind_text(addNote, 1, r.note.constData(), int(r.note.size()), SQLITE_STATIC);
-                sqlite3_bind_int(addNote, 2, 0);
-                sqlite3_bind_int64(addNote, 3, h);
-                step(db, addNote);
-                sqlite3_reset(addNote);
-            }
-            sqlite3_reset(findNote);
-            sqlite3_bind_text(addLine, 1, r.note.constData(), int(r.note.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(addLine, 2, h);
-            sqlite3_bind_int64(addLine, 3, ++items);
-            sqlite3_bind_int64(addLine, 4, r.cartons);
-            sqlite3_bind_text(addLine, 5, r.number.constData(), int(r.number.size()), SQLITE_STATIC);
-            step(db, addLine);
-            sqlite3_reset(addLine);
-            sqlite3_bind_int64(mark, 1, h);
-            sqlite3_bind_int64(mark, 2, items);
-            sqlite3_bind_text(mark, 3, r.number.constData(), int(r.number.size()), SQLITE_STATIC);
-            step(db, mark);
-            sqlite3_reset(mark);
-        }
-        exec(db, "COMMIT");
+        writePalletsByStatements(raw, path);
         reportFloor(state, start, memory, fileSize(season.wal()), pallets);
     }
 }

@@ -1,6 +1,7 @@
 // Plain SQLite over a data set's database, for benchmarks that set the record driver beside the
-// statements it issues: the connection registers the case-insensitive collation of text keys so
-// the key indexes serve the same orders, and has the driver's page cache (32 MiB).
+// statements it issues: the connection registers the program's own case-insensitive collation of
+// text keys, so the key indexes serve the same orders by the same comparisons, and has the
+// driver's page cache (32 MiB).
 #pragma once
 
 #include <vector>

@@ -15,6 +15,7 @@
 #include "runtime/core/yield.h"
 #include "runtime/records/fileerrors.h"
 #include "runtime/records/transaction.h"
+#include "runtime/records/connection.h"
 #include "runtime/records/writecheck.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/packed.h"
@@ -684,4 +685,84 @@ TEST_F(RecordFileTest, AConnectionWithoutItsOwnCollationAndFunctionsIsRefusedAtO
     EXPECT_TRUE(error.startsWith("The database's own collation and functions could not be set up")) << error.toStdString();
     // Without the extension the same file opens.
     EXPECT_TRUE(f.farmFile.open()) << f.farmFile.databaseErrorText().toStdString();
+}
+
+namespace {
+
+// The collation's order as its definition gives it, character by character: UTF-8 decoded (a byte
+// that starts no valid sequence counts as itself), letters folded as rt::foldCase folds them,
+// trailing blanks never counting.
+int orderByCharacters(const QByteArray &x, const QByteArray &y)
+{
+    auto characters = [](QByteArray text) {
+        while (text.endsWith(' '))
+            text.chop(1);
+        std::vector<char32_t> out;
+        const auto *p = reinterpret_cast<const unsigned char *>(text.constData());
+        const unsigned char *end = p + text.size();
+        while (p < end) {
+            const unsigned char c = *p++;
+            const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+            char32_t cp = c;
+            if (extra > 0 && end - p >= extra) {
+                char32_t decoded = c & (0x3F >> extra);
+                bool valid = true;
+                for (int i = 0; i < extra && valid; ++i) {
+                    valid = (p[i] & 0xC0) == 0x80;
+                    decoded = (decoded << 6) | (p[i] & 0x3F);
+                }
+                if (valid) {
+                    cp = decoded;
+                    p += extra;
+                }
+            }
+            out.push_back(cp < 0x10000 ? char32_t(rt::foldCase(char16_t(cp))) : cp);
+        }
+        return out;
+    };
+    const std::vector<char32_t> a = characters(x), b = characters(y);
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+} // namespace
+
+// The key collation orders texts as their folded characters, whatever their bytes: ASCII and
+// Latin-1 letters of either case, trailing blanks, texts one of which goes on where the other ends
+// (within a character too), and bytes that start no valid sequence.
+TEST(NoCaseCollation, OrdersTextsAsTheirFoldedCharacters)
+{
+    const struct { const char *a, *b; int order; } cases[] = {
+        {"PLTP00000123", "pltp00000123", 0}, {"Crop", "crop  ", 0}, {"\xC3\xAA", "\xC3\x8A", 0},   // ê, Ê
+        {"AB", "ABC", -1}, {"ab", "AC", -1}, {"abcdefghijk", "ABCDEFGHIJJ", 1}, {"", " ", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(records::compareNoCase(c.a, c.b), c.order);
+        EXPECT_EQ(records::compareNoCase(c.b, c.a), -c.order);
+    }
+    // Pairs of random texts over ASCII of either case, blanks, Latin-1 letters, a character of
+    // three bytes and one of four, and their bytes alone, many with a long common start.
+    const QByteArray pieces[] = {"a", "A", "z", "Z", "0", "9", " ", "_", "\xC3\xA9", "\xC3\x89", "\xC2\xA0", "\xC3\x97",
+                                 "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xC2", "\xC3", "\xE2", "\xF0", "\x82", "\xA9", "\x80"};
+    quint32 seed = 12345;
+    auto random = [&seed](quint32 below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    auto text = [&](int pieceCount) {
+        QByteArray t;
+        for (int i = 0; i < pieceCount; ++i)
+            t += pieces[random(std::size(pieces))];
+        return t;
+    };
+    int differing = 0;
+    for (int round = 0; round < 200000; ++round) {
+        const QByteArray start = text(int(random(12)));
+        const QByteArray a = start + text(int(random(4))), b = start + text(int(random(4)));
+        const int expected = orderByCharacters(a, b);
+        const int got = records::compareNoCase(a, b);
+        differing += expected != 0;
+        ASSERT_EQ((got > 0) - (got < 0), expected) << a.toHex().constData() << " / " << b.toHex().constData();
+    }
+    EXPECT_GT(differing, 100000);
 }

@@ -318,7 +318,7 @@ TEST_F(SetReadTest, PutFieldMarksEveryRecordAtThePositionsOrNoneWhenOneIsGone)
 }
 
 // Marks over more records than one statement takes: every record is marked, and a record gone
-// from the last part leaves none marked.
+// from the last part leaves none marked; runs of consecutive records and records apart alike.
 TEST_F(SetReadTest, PutFieldOverManyRecordsMarksAllOrNone)
 {
     constexpr int Count = 120001;
@@ -363,6 +363,16 @@ TEST_F(SetReadTest, PutFieldOverManyRecordsMarksAllOrNone)
     ASSERT_TRUE(f.landFile.putField(sizeField, positions));
     EXPECT_EQ(sized(2), Count - 1);
     EXPECT_EQ(sized(1), 0);
+
+    // Given in any order, a run of consecutive records and records apart alike.
+    std::vector<qint64> some{positions[50000], positions[7]};
+    for (int i = 1019; i >= 1000; --i)
+        some.push_back(positions[size_t(i)]);
+    some.push_back(positions[5]);
+    f.land.Size = 3;
+    ASSERT_TRUE(f.landFile.putField(sizeField, some));
+    EXPECT_EQ(sized(3), 23);
+    EXPECT_EQ(sized(2), Count - 1 - 23);
 }
 
 // A list that read its page at one write count reads it again when the count moved: every kind

@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
@@ -36,6 +37,7 @@
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/threadcontext.h"
 #include "runtime/ui/appframe.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/browseprocedure.h"
 #include "runtime/records/browseview.h"
@@ -246,6 +248,21 @@ QStringList pageCodes(const Harness &h)
     for (const auto &r : h.browse->page())
         codes << code(r);
     return codes;
+}
+
+namespace desktop = rt::test::desktop;
+
+// The user clicks row `row` of `tree`, which then has the keys with that row highlighted.
+bool clickRow(QTreeWidget *tree, int row)
+{
+    desktop::click(tree->viewport(), tree->visualItemRect(tree->topLevelItem(row)).center());
+    return pumpUntil([&] { return tree->hasFocus() && tree->currentItem() == tree->topLevelItem(row); });
+}
+
+// The same on the row highlighted now.
+bool clickHighlightedRow(QTreeWidget *tree)
+{
+    return clickRow(tree, tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : 0);
 }
 
 QString highlightedCode(const Harness &h)
@@ -802,16 +819,18 @@ TEST_F(BrowseTest, LeaveRulesRunAsTheirEntryIsLeftAndOnceAtOk)
     ASSERT_TRUE(pumpUntil(opened));
     rt::Window *form = h.form;
     form->setValue(2, QString("N1"));
-    form->controlWidget(4)->setFocus();
-    rt::test::pressIn(form->controlWidget(4), Qt::Key_Tab);
+    desktop::click(form->controlWidget(4));
+    ASSERT_TRUE(pumpUntil([&] { return form->controlWidget(4)->hasFocus(); }));
+    desktop::key(Qt::Key_Tab);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == form->controlWidget(6); }));
     settle();
     EXPECT_EQ(log, QStringList({"4"}));
-    QTest::mouseClick(form->controlWidget(form->number("?OK")), Qt::LeftButton);
+    desktop::click(form->controlWidget(form->number("?OK")));
+    EXPECT_TRUE(pumpUntil([&] { return log.size() >= 3; }));
     settle();
     EXPECT_EQ(log, QStringList({"4", "4 at OK", "6 at OK"}));
     ASSERT_EQ(h.form, form);
-    QTest::mouseClick(form->controlWidget(form->number("?OK")), Qt::LeftButton);
+    desktop::click(form->controlWidget(form->number("?OK")));
     ASSERT_TRUE(pumpUntil([&] { return h.form != form; }));
     EXPECT_EQ(log, QStringList({"4", "4 at OK", "6 at OK", "4 at OK", "6 at OK"}));
 
@@ -819,8 +838,10 @@ TEST_F(BrowseTest, LeaveRulesRunAsTheirEntryIsLeftAndOnceAtOk)
     ASSERT_TRUE(pumpUntil(opened));
     form = h.form;
     form->setValue(2, QString("N2"));
-    rt::test::typeInto(qobject_cast<QLineEdit *>(form->controlWidget(6)), QStringLiteral("t2"));
-    rt::test::pressIn(form->controlWidget(6), Qt::Key_Return);
+    desktop::click(form->controlWidget(6));
+    ASSERT_TRUE(pumpUntil([&] { return form->controlWidget(6)->hasFocus(); }));
+    desktop::type(QStringLiteral("t2"));
+    desktop::key(Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     EXPECT_EQ(log, QStringList({"6", "4 at OK"}));
     EXPECT_EQ(records, 2);
@@ -1451,7 +1472,7 @@ TEST_F(BrowseTest, ListShowsItsRowsWhateverRowBecomesCurrent)
     });
     ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && h.browse->page().size() == 2; }));
     QTreeWidget *tree = listOf(h.window);
-    tree->setFocus();
+    ASSERT_TRUE(clickRow(tree, 0));
     settle();
     EXPECT_TRUE(showsRows(tree));
     struct Step
@@ -1462,21 +1483,22 @@ TEST_F(BrowseTest, ListShowsItsRowsWhateverRowBecomesCurrent)
     // Down onto the last row, past it, End, Home, Up, then PageDown from the top.
     for (const Step s : {Step{Qt::Key_Down, "CB"}, Step{Qt::Key_Down, "CB"}, Step{Qt::Key_End, "CB"},
                          Step{Qt::Key_Home, "AB"}, Step{Qt::Key_Up, "AB"}, Step{Qt::Key_PageDown, "CB"}}) {
-        QTest::keyClick(tree, s.key);
+        desktop::key(s.key);
+        EXPECT_TRUE(pumpUntil([&] { return highlightedCode(h) == s.highlighted; }));
         settle();
-        EXPECT_EQ(highlightedCode(h), s.highlighted);
         EXPECT_TRUE(showsRows(tree)) << "after key " << int(s.key);
     }
     // A new row dropped with Esc leaves the list showing its rows.
-    QTest::keyClick(tree, Qt::Key_Insert);
-    QLineEdit *editor = nullptr;
+    desktop::key(Qt::Key_Insert);
+    QPointer<QLineEdit> editor;
     ASSERT_TRUE(pumpUntil([&] {
         for (auto *e : tree->findChildren<QLineEdit *>())
             if (e->isVisible())
                 editor = e;
         return editor != nullptr;
     }));
-    QTest::keyClick(editor, Qt::Key_Escape);
+    desktop::key(Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return !editor || !editor->isVisible(); }));
     settle();
     EXPECT_TRUE(h.window->isOpen()) << "Esc in a row undoes the row, not the window";
     EXPECT_TRUE(showsRows(tree));
@@ -1496,19 +1518,22 @@ TEST_F(BrowseTest, EscCancelsAFormAskingFirstWhenChangedAndClosesAList)
 
     // Esc in a changed entry of an insert form asks first: No keeps the form with what was
     // typed; Yes leaves the changes, the form goes and nothing is added.
-    QTest::keyClick(tree, Qt::Key_Insert);
+    ASSERT_TRUE(clickHighlightedRow(tree));
+    desktop::key(Qt::Key_Insert);
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
     auto *code = qobject_cast<QLineEdit *>(h.form->controlWidget(2));
     ASSERT_TRUE(code);
-    code->setFocus();
-    QTest::keyClicks(code, "ZZ");
+    desktop::click(code);
+    ASSERT_TRUE(pumpUntil([&] { return code->hasFocus(); }));
+    desktop::type(QStringLiteral("ZZ"));
     auto answerEsc = [&](const char *answer) {
-        QTest::keyClick(code, Qt::Key_Escape);
+        desktop::key(Qt::Key_Escape);
         QMessageBox *box = nullptr;
         ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; })) << answer;
         QPushButton *button = rt::test::buttonIn(box, QString::fromLatin1(answer));
         ASSERT_TRUE(button);
-        button->click();
+        desktop::click(button);
+        ASSERT_TRUE(pumpUntil([&] { return rt::test::messageBox() == nullptr; })) << answer;
         settle();
     };
     answerEsc("&No");
@@ -1521,20 +1546,22 @@ TEST_F(BrowseTest, EscCancelsAFormAskingFirstWhenChangedAndClosesAList)
     EXPECT_EQ(pageCodes(h).size(), 4);
 
     // Esc on a form where nothing was changed closes it at once.
-    QTest::keyClick(tree, Qt::Key_Insert);
+    ASSERT_TRUE(clickHighlightedRow(tree));
+    desktop::key(Qt::Key_Insert);
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
     code = qobject_cast<QLineEdit *>(h.form->controlWidget(2));
     ASSERT_TRUE(code);
-    code->setFocus();
-    QTest::keyClick(code, Qt::Key_Escape);
+    desktop::click(code);
+    ASSERT_TRUE(pumpUntil([&] { return code->hasFocus(); }));
+    desktop::key(Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     EXPECT_EQ(rt::test::messageBox(), nullptr);
     settle();
     EXPECT_EQ(h.files->farmFile.records(), 8);
 
     // Esc on the list closes the window as Close does.
-    tree->setFocus();
-    QTest::keyClick(tree, Qt::Key_Escape);
+    ASSERT_TRUE(clickHighlightedRow(tree));
+    desktop::key(Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
     EXPECT_EQ(h.response, rt::response::Cancelled);
 }
@@ -1617,17 +1644,15 @@ TEST_F(BrowseTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
     });
     ASSERT_TRUE(pumpUntil([&] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }));
     QTreeWidget *tree = listOf(h.window);
-    tree->setFocus();
-    settle();
+    ASSERT_TRUE(clickHighlightedRow(tree));
     // Alt+E presses the window's "&Edit", which opens the form on the highlighted farm.
-    QTest::keyClick(tree, Qt::Key_E, Qt::AltModifier);
+    desktop::key(Qt::Key_E, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
     EXPECT_EQ(h.formRequest, rt::request::Change);
     // In the form Alt+D takes the focus to the entry of "&Description:".
-    QTest::keyClick(h.form->controlWidget(2), Qt::Key_D, Qt::AltModifier);
-    settle();
+    desktop::key(Qt::Key_D, Qt::AltModifier);
     EXPECT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == h.form->controlWidget(4); }));
-    QTest::keyClick(h.form->controlWidget(4), Qt::Key_Escape);
+    desktop::key(Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     // Back in the list its Alt-keys are its own again: the list is the active window with the
     // keyboard, and Alt+E opens the form a second time.
@@ -1635,9 +1660,9 @@ TEST_F(BrowseTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
     QWidget *focus = QApplication::focusWidget();
     ASSERT_TRUE(focus);
     EXPECT_TRUE(h.window->widget()->isAncestorOf(focus));
-    QTest::keyClick(focus, Qt::Key_E, Qt::AltModifier);
+    desktop::key(Qt::Key_E, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return h.form && h.form->isOpen(); }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    desktop::key(Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return h.form == nullptr; }));
     EXPECT_EQ(menuEdits, 0);
     h.window->post(Event::Accepted, h.window->number("?Close"));
@@ -1660,19 +1685,19 @@ TEST_F(BrowseTest, MessageBoxStaysAboveTheFrameAndComesBackWhenItsWindowIsClicke
         answer = rt::message(QStringLiteral("Duplicate"), QStringLiteral("Duplicate Key Error"));
     });
     h.window->alertKey(Qt::Key_F9);
-    QTest::keyClick(listOf(h.window), Qt::Key_F9);
+    ASSERT_TRUE(clickHighlightedRow(listOf(h.window)));
+    desktop::key(Qt::Key_F9);
     QWidget *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Duplicate Key Error"))) != nullptr; }));
     ASSERT_TRUE(box->windowHandle());
     EXPECT_EQ(box->windowHandle()->transientParent(), frame.widget()->windowHandle());
 
-    // A click on the (disabled) list or the frame activates the frame; the box comes back on top.
+    // A click on the (disabled) list brings the frame to the front (the window manager gives it
+    // the keys); the box comes back on top with them.
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
-    frame.widget()->activateWindow();
-    QTest::mouseClick(listOf(h.window)->viewport(), Qt::LeftButton);
-    rt::test::pump();
+    desktop::click(listOf(h.window)->viewport());
     EXPECT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
-    QTest::keyClick(box, Qt::Key_Return);
+    desktop::key(Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return answer == 1; }));
     h.window->post(Event::Accepted, h.window->number("?Close"));
     ASSERT_TRUE(pumpUntil([&] { return h.ended; }));
@@ -1694,18 +1719,18 @@ TEST_F(BrowseTest, AnAnsweredMessageBoxGivesTheKeysBackToTheWindowThatAsked)
     ASSERT_TRUE(area);
     auto subOf = [](Harness &h) { return qobject_cast<QMdiSubWindow *>(h.window->widget()->parentWidget()); };
     ASSERT_TRUE(subOf(asking));
-    area->setActiveSubWindow(subOf(asking));
+    ASSERT_TRUE(clickHighlightedRow(listOf(asking.window)));
     ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(asking); }));
     asking.window->on(Event::AlertKey, -1, [&answer] {
         answer = rt::message(QStringLiteral("Delete this farm?"), QStringLiteral("Confirm Delete"), rt::MessageIcon::Question,
                              QStringLiteral("&Yes|&No"), 2);
     });
     asking.window->alertKey(Qt::Key_F9);
-    QTest::keyClick(listOf(asking.window), Qt::Key_F9);
+    desktop::key(Qt::Key_F9);
     QWidget *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
-    QTest::keyClick(box, Qt::Key_Return);
+    desktop::key(Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return answer == 2; }));
     rt::test::pump();
     EXPECT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(asking); }));
@@ -1736,16 +1761,13 @@ TEST_F(BrowseTest, AWindowClosingAfterAMessageHandsTheFrontBackToTheWindowItWasO
         });
         w->alertKey(Qt::Key_F9);
     };
-    auto answerBox = [&frame] {
+    auto answerBox = [] {
         QWidget *box = nullptr;
         EXPECT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Save As PDF File"))) != nullptr; }));
         EXPECT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
         if (box)
-            QTest::keyClick(box, Qt::Key_Return);
+            desktop::key(Qt::Key_Return);
         EXPECT_TRUE(pumpUntil([] { return rt::test::topLevel(QStringLiteral("Save As PDF File")) == nullptr; }));
-        // Without a window manager nobody gives the frame the front back as the box goes.
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            frame.widget()->activateWindow();
     };
     auto staysInFront = [&](rt::Window *w) {
         const bool front = pumpUntil([&] { return area->activeSubWindow() == subOf(w); });
@@ -1753,11 +1775,13 @@ TEST_F(BrowseTest, AWindowClosingAfterAMessageHandsTheFrontBackToTheWindowItWasO
         return front && area->activeSubWindow() == subOf(w) && QApplication::activeWindow() == frame.widget();
     };
 
-    payments.window->post(Event::Accepted, 4);
+    desktop::click(payments.window->controlWidget(4));
     ASSERT_TRUE(pumpUntil([&] { return payments.form && payments.form->isOpen(); }));
     ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(payments.form); }));
     messageThenClose(payments.form, "?OK");
-    QTest::keyClick(payments.form->controlWidget(2), Qt::Key_F9);
+    desktop::click(payments.form->controlWidget(2));
+    ASSERT_TRUE(pumpUntil([&] { return payments.form->controlWidget(2)->hasFocus(); }));
+    desktop::key(Qt::Key_F9);
     answerBox();
     ASSERT_TRUE(pumpUntil([&] { return payments.form == nullptr; }));
     EXPECT_TRUE(staysInFront(payments.window));
@@ -1765,7 +1789,8 @@ TEST_F(BrowseTest, AWindowClosingAfterAMessageHandsTheFrontBackToTheWindowItWasO
     ASSERT_TRUE(openFarms(preview));
     ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(preview.window); }));
     messageThenClose(preview.window, "?Close");
-    QTest::keyClick(listOf(preview.window), Qt::Key_F9);
+    ASSERT_TRUE(clickHighlightedRow(listOf(preview.window)));
+    desktop::key(Qt::Key_F9);
     answerBox();
     ASSERT_TRUE(pumpUntil([&] { return preview.ended; }));
     EXPECT_TRUE(staysInFront(payments.window));
@@ -1798,10 +1823,10 @@ TEST_F(BrowseTest, AClosingFormLeavesTheWindowsBehindInTheirOrder)
     const QList<QMdiSubWindow *> before = stacking();
     ASSERT_EQ(before, (QList<QMdiSubWindow *>{subOf(oldest.window), subOf(notes.window), subOf(payments.window)}));
 
-    payments.window->post(Event::Accepted, 4);
+    desktop::click(payments.window->controlWidget(4));
     ASSERT_TRUE(pumpUntil([&] { return payments.form && payments.form->isOpen(); }));
     ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(payments.form); }));
-    payments.form->post(Event::Accepted, payments.form->number(QStringLiteral("?Cancel")));
+    desktop::click(payments.form->controlWidget(payments.form->number(QStringLiteral("?Cancel"))));
     ASSERT_TRUE(pumpUntil([&] { return payments.form == nullptr; }));
     EXPECT_TRUE(pumpUntil([&] { return area->activeSubWindow() == subOf(payments.window); }));
     rt::test::pump();

@@ -42,6 +42,7 @@
 #include "runtime/ui/dialogunits.h"
 #include "runtime/ui/message.h"
 #include "runtime/ui/updateform.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/windowhelpers.h"
 
 using rt::ControlType;
@@ -102,38 +103,43 @@ T *widgetOf(Running &r, int control)
     return qobject_cast<T *>(r.window->controlWidget(control));
 }
 
-// Makes the frame's only window the active one, as a click on it would, with the cursor in
-// `control`.
-bool frontWithFocusOn(rt::AppFrame &frame, Running &r, int control)
+namespace desktop = rt::test::desktop;
+
+// The user clicks `control` of `window` (a list where its rows are), which then has the keys.
+bool clickInto(Window *window, int control)
 {
-    auto *area = frame.widget()->findChild<QMdiArea *>();
-    if (area->subWindowList().size() != 1)
-        return false;
-    area->setActiveSubWindow(area->subWindowList().at(0));
-    QApplication::setActiveWindow(frame.widget());
-    QWidget *widget = r.window->controlWidget(control);
-    widget->setFocus();
+    QWidget *widget = window->controlWidget(control);
+    auto *view = qobject_cast<QAbstractScrollArea *>(widget);
+    desktop::click(view ? view->viewport() : widget);
     return pumpUntil([&] { return widget->hasFocus(); });
 }
 
-// Another program comes to the front: `other`, a window of its own with the title `title`.
-bool anotherProgramInFront(QWidget &other, const QString &title)
+bool clickInto(Running &r, int control)
 {
-    other.setWindowTitle(title);
-    other.resize(200, 100);
-    other.show();
-    other.activateWindow();
-    return pumpUntil([&] { return other.isActiveWindow(); });
+    return clickInto(r.window, control);
 }
 
-// Types `key` into `window` as the window system hands a key over, and lets nothing else run
-// meanwhile (QTest::keyClick runs the events waiting after each key): keys typed in one burst.
-void typeInBurst(QWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+// The user clicks the title bar of the window `r` (the frame's, or the window manager's for a
+// window of its own).
+void clickTitle(Running &r)
 {
-    const QString text(QChar::fromLatin1(QTest::keyToAscii(key)));
-    if (!qt_sendShortcutOverrideEvent(window, 0, key, modifiers, text))
-        qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text);
-    qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text);
+    QWidget *window = r.window->widget();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+        QStyleOptionTitleBar bar;
+        bar.initFrom(sub);
+        desktop::click(sub, QPoint(sub->width() / 2, sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub) / 2));
+    } else {
+        desktop::clickTitleBar(window);
+    }
+}
+
+// The same, and the window comes to the front with the keys where they were in it.
+bool clickTitleOf(Running &r)
+{
+    clickTitle(r);
+    QWidget *window = r.window->widget();
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    return pumpUntil([&] { return (!sub || sub->mdiArea()->activeSubWindow() == sub) && window->isActiveWindow(); });
 }
 
 using WindowTest = rt::test::WindowTest;
@@ -595,15 +601,13 @@ TEST_F(WindowTest, APopupOpensAtItsButtonWithItsFirstItemHighlightedAndEveryItem
         const int format = w.add({.type = ControlType::Button, .text = QStringLiteral("&Format")});
         w.on(Event::Accepted, format, [&chosen] { chosen = rt::popup(QStringLiteral("PDF|Excel|E&xtra|-|Word")); });
     });
-    // Placed by the window manager first (under X), so the button stays where the menu opens.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(r.window->widget()->window()));
-    r.window->widget()->window()->activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return r.window->widget()->isActiveWindow(); }));
-    rt::test::pump();
+    // The window placed by the window manager (under X) before the click, so the button stays
+    // where the menu opens.
+    ASSERT_TRUE(clickInto(r, 1));
     QWidget *button = r.window->controlWidget(2);
-    button->setFocus();
+    desktop::key(Qt::Key_Tab);
     ASSERT_TRUE(pumpUntil([&] { return button->hasFocus(); }));
-    QTest::keyClick(button, Qt::Key_Space);
+    desktop::key(Qt::Key_Space);
     QMenu *menu = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (menu = rt::test::shownPopup()) != nullptr; }));
     QStringList texts;
@@ -614,7 +618,7 @@ TEST_F(WindowTest, APopupOpensAtItsButtonWithItsFirstItemHighlightedAndEveryItem
     ASSERT_NE(menu->activeAction(), nullptr);
     EXPECT_EQ(menu->activeAction()->text(), QStringLiteral("&PDF"));
     EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
-    QTest::keyClick(menu, Qt::Key_E);
+    desktop::key(Qt::Key_E);
     ASSERT_TRUE(pumpUntil([&] { return chosen != -1; }));
     EXPECT_EQ(chosen, 2);
     r.window->close(rt::response::Cancelled);
@@ -720,38 +724,39 @@ TEST_F(WindowTest, AltKeysOfTheActiveWindowComeBeforeTheFramesMenus)
         w.add({.type = ControlType::Check, .text = QStringLiteral("&Hoofde")});
         w.add({.type = ControlType::Button, .text = QStringLiteral("&Voer uit")});
     });
-    ASSERT_TRUE(frontWithFocusOn(frame, r, 2));
+    ASSERT_TRUE(clickInto(r, 2));
     QWidget *entry = r.window->controlWidget(2);
 
     // Alt+V presses the window's "&Voer uit", not the frame's "&Verslae".
-    QTest::keyClick(entry, Qt::Key_V, Qt::AltModifier);
+    desktop::key(Qt::Key_V, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, 4); }));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     // Alt+H ticks the window's "&Hoofde" instead of opening the frame's Help.
     auto *box = qobject_cast<QCheckBox *>(r.window->controlWidget(3));
     ASSERT_NE(box, nullptr);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::AltModifier);
+    desktop::key(Qt::Key_H, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return box->isChecked(); }));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     // Alt+N goes to the entry its prompt names.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::AltModifier);
+    desktop::key(Qt::Key_N, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return entry->hasFocus(); }));
-    // Also while the frame itself has the focus (as after a message box closed over it): the
-    // active window's letters still come first.
+    // Also while the frame itself has the focus (as a message box closing over it can leave it):
+    // the active window's letters still come first.
     box->setChecked(false);
     frame.widget()->setFocus();
     ASSERT_TRUE(pumpUntil([&] { return QApplication::focusWidget() == frame.widget(); }));
-    QTest::keyClick(frame.widget(), Qt::Key_H, Qt::AltModifier);
+    desktop::key(Qt::Key_H, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return box->isChecked() || QApplication::activePopupWidget() != nullptr; }));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     if (QApplication::activePopupWidget())
-        QApplication::activePopupWidget()->close();
-    entry->setFocus();
+        desktop::key(Qt::Key_Escape);
     // A letter the window does not use still opens the frame's menu.
+    ASSERT_TRUE(clickInto(r, 2));
     r.window->setEnabled(4, false);
-    QTest::keyClick(entry, Qt::Key_V, Qt::AltModifier);
+    desktop::key(Qt::Key_V, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() != nullptr; }));
-    QApplication::activePopupWidget()->close();
+    desktop::key(Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
     EXPECT_EQ(reports, 0);
 
     frame.close();
@@ -780,8 +785,7 @@ TEST_F(WindowTest, GivenLettersLeaveTheFramesMenuLettersAndStayPut)
         w.add({.type = ControlType::Button, .text = QStringLiteral("Print")});
         w.add({.type = ControlType::Button, .text = QStringLiteral("Post")});
     });
-    ASSERT_TRUE(frontWithFocusOn(frame, r, 2));
-    QWidget *entry = r.window->controlWidget(2);
+    ASSERT_TRUE(clickInto(r, 2));
     const auto shown = [&](int control) { return qobject_cast<QAbstractButton *>(r.window->controlWidget(control))->text(); };
     const struct { int control; const char *shown; } cases[] = {
         {3, "E&xport Transport Costs"}, {4, "F&ile"}, {5, "T&ransfer"}, {6, "He&ading"}, {7, "&Print"}, {8, "P&ost"},
@@ -792,14 +796,14 @@ TEST_F(WindowTest, GivenLettersLeaveTheFramesMenuLettersAndStayPut)
     for (const char *menu : menus) {
         const QString title = QString::fromLatin1(menu);
         SCOPED_TRACE(title.toStdString());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(title.at(1).unicode()), Qt::AltModifier);
+        desktop::key(Qt::Key(title.at(1).unicode()), Qt::AltModifier);
         ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() != nullptr; }));
         auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(opened->title(), title);
-        opened->close();
-        entry->setFocus();
-        ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() == nullptr && entry->hasFocus(); }));
+        desktop::key(Qt::Key_Escape);
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+        ASSERT_TRUE(clickInto(r, 2));
     }
     auto *box = qobject_cast<QCheckBox *>(r.window->controlWidget(3));
     EXPECT_FALSE(box->isChecked());
@@ -835,17 +839,15 @@ TEST_F(WindowTest, AltAloneReachesTheFramesMenusFromAFormThatTakesTheirLetters)
         w.add({.type = ControlType::Button, .text = QStringLiteral("&Tipe")});
         w.add({.type = ControlType::Button, .text = QStringLiteral("&Uit")});
     });
-    ASSERT_TRUE(frontWithFocusOn(frame, r, 2));
-    QWidget *entry = r.window->controlWidget(2);
-    QTest::keyPress(entry, Qt::Key_Alt, Qt::AltModifier);
-    QTest::keyRelease(entry, Qt::Key_Alt, Qt::NoModifier);
+    ASSERT_TRUE(clickInto(r, 2));
+    desktop::key(Qt::Key_Alt);
     ASSERT_TRUE(pumpUntil([&] { return frame.widget()->menuBar()->hasFocus(); }));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_L);
+    desktop::key(Qt::Key_L);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activePopupWidget() != nullptr; }));
     auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->title(), QStringLiteral("&Lêer"));
-    QTest::keyClick(opened, Qt::Key_U);
+    desktop::key(Qt::Key_U);
     ASSERT_TRUE(pumpUntil([&] { return exits == 1; }));
     EXPECT_FALSE(r.saw(Event::Accepted, 4));
 
@@ -897,63 +899,61 @@ TEST_F(WindowTest, NoFrameMenuOpensUnderADialogWhileFormsReachThem)
     }));
     ASSERT_TRUE(pumpUntil([&] { return form && form->isOpen(); }));
     QWidget *entry = form->controlWidget(1);
-    entry->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return entry->hasFocus(); }));
+    ASSERT_TRUE(clickInto(form, 1));
     const auto popup = [] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); };
     const auto closePopup = [&] {
-        if (QMenu *m = popup())
-            m->close();
+        if (popup())
+            desktop::key(Qt::Key_Escape);
         return pumpUntil([&] { return popup() == nullptr; });
     };
 
     // The form reaches the frame's menus.
-    QTest::keyClick(entry, Qt::Key_T, Qt::AltModifier);
+    desktop::key(Qt::Key_T, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return popup() != nullptr; }));
     EXPECT_EQ(popup()->title(), QStringLiteral("&Transaksies"));
     ASSERT_TRUE(closePopup());
 
-    form->post(Event::Accepted, 2);
+    desktop::click(form->controlWidget(2));
     ASSERT_TRUE(pumpUntil([&] { return dialog && dialog->isOpen(); }));
     QWidget *name = dialog->controlWidget(2);
-    name->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return name->hasFocus(); }));
+    ASSERT_TRUE(clickInto(dialog, 2));
     ASSERT_EQ(rt::Window::active(), dialog);
 
     // Under the dialog: Alt with a menu's letter, Alt alone and a click open nothing.
-    QTest::keyClick(name, Qt::Key_T, Qt::AltModifier);
+    desktop::key(Qt::Key_T, Qt::AltModifier);
     rt::test::pump(50);
     EXPECT_EQ(popup(), nullptr);
     ASSERT_TRUE(closePopup());
     EXPECT_TRUE(name->hasFocus());
     EXPECT_EQ(qobject_cast<QLineEdit *>(name)->text(), QString());
-    name->setFocus();
-    QTest::keyPress(name, Qt::Key_Alt, Qt::AltModifier);
-    QTest::keyRelease(name, Qt::Key_Alt, Qt::NoModifier);
+    desktop::key(Qt::Key_Alt);
     rt::test::pump(50);
     EXPECT_FALSE(bar->hasFocus());
     EXPECT_EQ(bar->activeAction(), nullptr);
     if (bar->hasFocus())
-        QTest::keyClick(bar, Qt::Key_Escape);
+        desktop::key(Qt::Key_Escape);
     QAction *title = nullptr;
     for (QAction *a : bar->actions())
         if (a->text() == QStringLiteral("&Transaksies"))
             title = a;
     ASSERT_NE(title, nullptr);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    desktop::click(bar, bar->actionGeometry(title).center());
     rt::test::pump(50);
     EXPECT_EQ(popup(), nullptr);
     ASSERT_TRUE(closePopup());
     EXPECT_EQ(started, 0);
     // Its own letters still work.
-    QTest::keyClick(dialog->controlWidget(3), Qt::Key_L, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return dialog->widget()->isActiveWindow(); }));
+    desktop::key(Qt::Key_L, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return name->hasFocus(); }));
-    QTest::keyClick(name, Qt::Key_O, Qt::AltModifier);
+    desktop::key(Qt::Key_O, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return dialog == nullptr; }));
 
     // Back on the form, the menus open again.
-    entry->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return entry->hasFocus(); }));
-    QTest::keyClick(entry, Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return form->widget()->isEnabled(); }));
+    ASSERT_TRUE(clickInto(form, 1));
+    ASSERT_TRUE(entry->hasFocus());
+    desktop::key(Qt::Key_T, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return popup() != nullptr; }));
     EXPECT_EQ(popup()->title(), QStringLiteral("&Transaksies"));
     ASSERT_TRUE(closePopup());
@@ -986,29 +986,30 @@ TEST_F(WindowTest, NoFrameMenuOpensByMouseWhileAMessageBoxIsUp)
             answered = rt::message(QStringLiteral("Die uitvoer is klaar."), QStringLiteral("Voer uit na SimFini"));
         });
     });
-    r.window->post(Event::Accepted, 1);
+    desktop::click(r.window->controlWidget(1));
     QMessageBox *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
 
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    desktop::click(bar, bar->actionGeometry(title).center());
     rt::test::pump(100);
     EXPECT_EQ(popup(), nullptr);
-    if (QMenu *m = popup())
-        m->close();
+    if (popup())
+        desktop::key(Qt::Key_Escape);
     EXPECT_EQ(started, 0);
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
 
     // Enter answers the box, not the window behind it.
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+    desktop::key(Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return answered == 1; }));
     EXPECT_EQ(pressedBehind, 1);
 
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    ASSERT_TRUE(pumpUntil([&] { return frame.widget()->isActiveWindow(); }));
+    desktop::click(bar, bar->actionGeometry(title).center());
     EXPECT_TRUE(pumpUntil([&] { return popup() != nullptr; }));
-    if (QMenu *m = popup())
-        m->close();
+    if (popup())
+        desktop::key(Qt::Key_Escape);
     r.window->post(Event::CloseWindow);
     ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
 }
@@ -1048,27 +1049,23 @@ TEST_F(WindowTest, AMessageShownAsAWindowComesToTheFrontHasTheKeys)
     } check;
     check.asker = &list;
     frame.widget()->installEventFilter(&check);
-    auto *area = frame.widget()->findChild<QMdiArea *>();
-    QMdiSubWindow *farmsSub = nullptr;
-    for (QMdiSubWindow *sub : area->subWindowList())
-        if (sub->widget() == farms.window->widget())
-            farmsSub = sub;
-    ASSERT_NE(farmsSub, nullptr);
-    area->setActiveSubWindow(farmsSub);
+    frame.tile();
+    ASSERT_TRUE(clickTitleOf(farms));
     // Another program is in front (the station where the supervisor removed the user).
-    QWidget other;
-    ASSERT_TRUE(anotherProgramInFront(other, QStringLiteral("Ander stasie")));
+    desktop::OtherProgram other(QStringLiteral("Ander stasie"));
+    ASSERT_TRUE(other.toFront());
 
-    // The frame comes back to the front with the farms.
+    // The user clicks the farms to come back.
     check.armed = true;
-    frame.widget()->activateWindow();
+    clickTitle(farms);
     QMessageBox *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
-    // And it keeps them while the frame's own coming to the front settles.
+    // And keeps them while the frame's own coming to the front settles: a window manager may hand
+    // the frame the front again after the box, with no click of the user's since the box came, and
+    // the keys typed then are still the box's.
     (void)pumpUntil([] { return false; }, 300);
-    EXPECT_EQ(QApplication::activeWindow(), box);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+    desktop::key(Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return answered == 1; }));
     rt::test::pump(100);
     EXPECT_EQ(pressedBehind, 0);
@@ -1095,13 +1092,12 @@ TEST_F(WindowTest, WhileAMessageBoxHasTheKeysNoWindowOfTheFrameLooksActive)
                                    rt::MessageIcon::Question, QStringLiteral("&Ja|&Nee"), 2);
         });
     });
+    frame.tile();
     auto *area = frame.widget()->findChild<QMdiArea *>();
-    QMdiSubWindow *setsSub = nullptr, *noteSub = nullptr;
-    for (QMdiSubWindow *sub : area->subWindowList())
-        (sub->widget() == note.window->widget() ? noteSub : setsSub) = sub;
+    auto *setsSub = qobject_cast<QMdiSubWindow *>(sets.window->widget()->parentWidget());
+    auto *noteSub = qobject_cast<QMdiSubWindow *>(note.window->widget()->parentWidget());
     ASSERT_TRUE(setsSub && noteSub);
-    area->setActiveSubWindow(noteSub);
-    QApplication::setActiveWindow(frame.widget());
+    ASSERT_TRUE(clickTitleOf(note));
     ASSERT_TRUE(pumpUntil([&] { return frame.widget()->isActiveWindow() && area->activeSubWindow() == noteSub; }));
     // The colour of a title bar near its top, above its caption, as the frame shows it now.
     const auto titleColour = [&frame](QMdiSubWindow *sub) {
@@ -1117,16 +1113,15 @@ TEST_F(WindowTest, WhileAMessageBoxHasTheKeysNoWindowOfTheFrameLooksActive)
     ASSERT_TRUE(pumpUntil([&] { return titleColour(noteSub) != titleColour(setsSub); }));
     const QString active = titleColour(noteSub), inactive = titleColour(setsSub);
 
-    note.window->post(Event::Accepted, 1);
+    desktop::click(note.window->controlWidget(1));
     QMessageBox *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
     EXPECT_TRUE(pumpUntil([&] { return titleColour(noteSub) == titleColour(setsSub); }))
         << "the asking window still looks active";
 
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
+    desktop::key(Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return answered == 2; }));
-    frame.widget()->activateWindow();   // as the window manager does once the box has gone
     ASSERT_TRUE(pumpUntil([&] { return frame.widget()->isActiveWindow(); }));
     EXPECT_TRUE(pumpUntil([&] { return titleColour(noteSub) == active && titleColour(setsSub) == inactive; }))
         << titleColour(noteSub).toStdString() << " " << titleColour(setsSub).toStdString();
@@ -1137,8 +1132,10 @@ TEST_F(WindowTest, WhileAMessageBoxHasTheKeysNoWindowOfTheFrameLooksActive)
 
 // A message of a thread that holds no window in front (the frame's own rights check, as for a
 // user removed at another station) keeps the keys when the user leaves the program and comes back
-// by the keyboard (Alt+Tab brings the frame, not the box, to the front): Enter answers it, not the
-// default button of Plase in front in the frame. The message has the keys as it opens, too.
+// without a click in it: Enter answers it, not the default button of Plase in front in the frame.
+// Whether the window manager gives the keys back to the box itself (as the other program closes)
+// or to the frame (a click on the frame's title bar), the box takes them. The message has the keys
+// as it opens, too.
 TEST_F(WindowTest, AMessageOfAnotherThreadHasTheKeysAgainWhenTheFrameComesBack)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
@@ -1149,28 +1146,33 @@ TEST_F(WindowTest, AMessageOfAnotherThreadHasTheKeysAgainWhenTheFrameComesBack)
         const int insert = w.add({.type = ControlType::Button, .text = QStringLiteral("&Voeg by"), .defaultButton = true});
         w.on(Event::Accepted, insert, [&] { ++pressedBehind; });
     });
-    ASSERT_TRUE(frontWithFocusOn(frame, farms, 1));
+    ASSERT_TRUE(clickTitleOf(farms));
+    ASSERT_TRUE(pumpUntil([&] { return farms.window->controlWidget(1)->hasFocus(); }));
     int answered = 0;
-    ASSERT_TRUE(ProcedureThreads::start([&answered] {
-        answered = rt::message(QStringLiteral("Die gebruiker klerk is verwyder."), QStringLiteral("Aantekensekuriteit"),
-                               rt::MessageIcon::Exclamation);
-    }));
-    QMessageBox *box = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    for (const bool byTheTitleBar : {false, true}) {
+        SCOPED_TRACE(byTheTitleBar ? "back by the frame's title bar" : "back as the other program closes");
+        ASSERT_TRUE(ProcedureThreads::start([&answered] {
+            answered = rt::message(QStringLiteral("Die gebruiker klerk is verwyder."), QStringLiteral("Aantekensekuriteit"),
+                                   rt::MessageIcon::Exclamation);
+        }));
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
 
-    QWidget other;
-    ASSERT_TRUE(anotherProgramInFront(other, QStringLiteral("Ander program")));
-    // A while in the other program: no click of this one (an earlier test's) is still recent.
-    (void)pumpUntil([] { return false; }, 600);
-    frame.widget()->activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
-    (void)pumpUntil([] { return false; }, 300);
-    EXPECT_EQ(QApplication::activeWindow(), box);
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : box, Qt::Key_Return);
-    ASSERT_TRUE(pumpUntil([&] { return answered == 1; }));
-    rt::test::pump(100);
-    EXPECT_EQ(pressedBehind, 0);
+        desktop::OtherProgram other(QStringLiteral("Ander program"));
+        ASSERT_TRUE(other.toFront());
+        if (byTheTitleBar)
+            desktop::clickTitleBar(frame.widget());
+        else
+            ASSERT_TRUE(other.close());
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() != nullptr; }));
+        (void)pumpUntil([] { return false; }, 300);
+        desktop::key(Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return answered == 1; }));
+        rt::test::pump(100);
+        EXPECT_EQ(pressedBehind, 0);
+        answered = 0;
+    }
     farms.window->post(Event::CloseWindow);
     ASSERT_TRUE(pumpUntil([&] { return farms.ended; }));
 }
@@ -1382,7 +1384,6 @@ TEST_F(WindowTest, AfterALineIsDeletedTheLettersAreTheFormsInFront)
     rt::AppFrame frame(QStringLiteral("Orva"));
     frame.addMenu(QStringLiteral("&File"));
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     auto *area = frame.widget()->findChild<QMdiArea *>();
     Running list;
     int sheet = 0, listEntry = 0;
@@ -1410,29 +1411,26 @@ TEST_F(WindowTest, AfterALineIsDeletedTheLettersAreTheFormsInFront)
             w.setEnabled(remove, false);   // the last line went
         });
     });
+    frame.tile();
     auto *formSub = qobject_cast<QMdiSubWindow *>(form.window->widget()->parentWidget());
     auto *listSub = qobject_cast<QMdiSubWindow *>(list.window->widget()->parentWidget());
-    area->setActiveSubWindow(formSub);
-    form.window->controlWidget(lines)->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return form.window->controlWidget(lines)->hasFocus(); }));
+    ASSERT_TRUE(clickInto(form, lines));
 
-    QTest::keyClick(frame.widget()->windowHandle(), Qt::Key_D, Qt::AltModifier);
+    desktop::key(Qt::Key_D, Qt::AltModifier);
     QWidget *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
-    // As the box goes the frame comes back, before the form's thread takes the answer.
-    QObject::connect(qobject_cast<QDialog *>(box), &QDialog::finished, frame.widget(),
-                     [&frame] { QApplication::setActiveWindow(frame.widget()); }, Qt::DirectConnection);
-    QTest::keyClick(box->windowHandle(), Qt::Key_Y, Qt::AltModifier);
+    desktop::key(Qt::Key_Y, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return deleted == 1 && !form.window->isEnabled(remove); }));
+    ASSERT_TRUE(pumpUntil([&] { return frame.widget()->isActiveWindow(); }));
     rt::test::pump();
     QWidget *focus = QApplication::focusWidget();
     EXPECT_TRUE(focus && focus != form.window->widget() && form.window->widget()->isAncestorOf(focus))
         << (focus ? focus->metaObject()->className() : "no focus");
     EXPECT_EQ(area->activeSubWindow(), formSub);
 
-    // The keys strayed into the list behind while the form is drawn in front, as seen: the area
-    // is not told of the move.
+    // The keys strayed into the list behind while the form is drawn in front, as Qt can leave
+    // them when the frame comes back while the form is still disabled: the area is not told.
     {
         const QSignalBlocker unseen(qApp);
         list.window->controlWidget(listEntry)->setFocus();
@@ -1440,7 +1438,7 @@ TEST_F(WindowTest, AfterALineIsDeletedTheLettersAreTheFormsInFront)
     ASSERT_EQ(area->activeSubWindow(), formSub);
     ASSERT_TRUE(listSub->isAncestorOf(QApplication::focusWidget()));
 
-    QTest::keyClick(frame.widget()->windowHandle(), Qt::Key_O, Qt::AltModifier);
+    desktop::key(Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(pumpUntil([&] { return form.saw(Event::Accepted, ok); }));
     rt::test::pump();
     EXPECT_EQ(tabs->currentIndex(), 0);
@@ -1454,7 +1452,7 @@ TEST_F(WindowTest, AfterALineIsDeletedTheLettersAreTheFormsInFront)
 // disabled behind it, reach the form in the order typed: a line deleted with its key, the
 // answer, figures for the entry and the form's OK, in one burst. They may land in the box going
 // or in the frame it hands the keys back to; the answer itself may reach the frame before the
-// window manager gives the box the keys.
+// window manager gives the box the keys (typed as the box comes up).
 TEST_F(WindowTest, KeysTypedAsABoxGoesReachTheWindowItReturnsToInOrder)
 {
     struct Case
@@ -1462,14 +1460,12 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesReachTheWindowItReturnsToInOrder)
         const char *name;
         const char *buttons;
         Qt::Key answer;
-        bool intoTheBox;
-        bool answerIntoTheFrame = false;   // the box up, but the keys still the frame's
+        bool boxHasKeys;   // typed once the box has the keys, else as it comes up
     };
     auto burst = [](const Case &c) {
         rt::AppFrame frame(QStringLiteral("Orva"));
         frame.addMenu(QStringLiteral("&File"));
         frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
         Running form;
         int entry = 0, ok = 0, deleted = 0;
         QString typed = QStringLiteral("(OK not pressed)");
@@ -1489,17 +1485,14 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesReachTheWindowItReturnsToInOrder)
                 w.close(rt::response::Completed);
             });
         });
-        ASSERT_TRUE(frontWithFocusOn(frame, form, entry));
-        QTest::keyClick(frame.widget()->windowHandle(), Qt::Key_Delete);
+        ASSERT_TRUE(clickInto(form, entry));
+        desktop::key(Qt::Key_Delete);
         QWidget *box = nullptr;
         ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
-        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
-        QWindow *rest = c.intoTheBox ? box->windowHandle() : frame.widget()->windowHandle();
-        typeInBurst(c.answerIntoTheFrame ? frame.widget()->windowHandle() : box->windowHandle(), c.answer,
-                    Qt::AltModifier);
-        typeInBurst(rest, Qt::Key_7);
-        typeInBurst(rest, Qt::Key_5);
-        typeInBurst(rest, Qt::Key_O, Qt::AltModifier);
+        if (c.boxHasKeys) {
+            ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+        }
+        desktop::keys({Qt::AltModifier | c.answer, Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
         EXPECT_TRUE(pumpUntil([&] { return form.ended; }));
         EXPECT_EQ(deleted, 1);
         EXPECT_EQ(typed, QStringLiteral("75"));
@@ -1508,9 +1501,10 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesReachTheWindowItReturnsToInOrder)
             ASSERT_TRUE(pumpUntil([&] { return form.ended; }));
         }
     };
-    for (const Case &c : {Case{"English, typed on into the frame", "&Yes|&No", Qt::Key_Y, false},
-                          Case{"Afrikaans, typed on into the box", "&Ja|&Nee", Qt::Key_J, true},
-                          Case{"English, the answer too reaching the frame", "&Yes|&No", Qt::Key_Y, false, true}}) {
+    for (const Case &c : {Case{"English, typed once the box has the keys", "&Yes|&No", Qt::Key_Y, true},
+                          Case{"Afrikaans, typed once the box has the keys", "&Ja|&Nee", Qt::Key_J, true},
+                          Case{"English, typed as the box comes up", "&Yes|&No", Qt::Key_Y, false},
+                          Case{"Afrikaans, typed as the box comes up", "&Ja|&Nee", Qt::Key_J, false}}) {
         SCOPED_TRACE(c.name);
         burst(c);
         // The frame ends the threads as it closes: new ones may start.
@@ -1542,14 +1536,6 @@ void runAskingList(AskingList &a, const QString &caption)
     });
 }
 
-QMdiSubWindow *subWindowOf(rt::AppFrame &frame, const Running &r)
-{
-    for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
-        if (sub->widget() == r.window->widget())
-            return sub;
-    return nullptr;
-}
-
 std::vector<QMessageBox *> boxesTitled(const QString &title)
 {
     std::vector<QMessageBox *> boxes;
@@ -1559,74 +1545,90 @@ std::vector<QMessageBox *> boxesTitled(const QString &title)
     return boxes;
 }
 
-// Where the window system sends the keys typed now: the window that has them.
-QWindow *typedInto()
-{
-    QWidget *active = QApplication::activeWindow();
-    return active ? active->windowHandle() : nullptr;
-}
-
 } // namespace
 
-// A question of one window is answered only by keys typed to it. The farms' question is up; the
-// user clicks a note in the notes list of another thread (the window manager gives the frame the
-// keys, then the click comes): the keys stay with the notes list, so Delete asks the notes'
-// question and Alt+J answers that one, not the farms'. Nor does the farms' box take the keys back
-// when the user comes back to the frame by the keyboard; clicked, it has them again.
+// A question of one window is answered only by keys typed to it, and a click gives the window
+// clicked the keys whichever thread's box is up. Farms and notes side by side, each on a thread of
+// its own: the farms' question is up when the user, having read it, clicks a note in the notes
+// list: Delete asks the notes' question and Alt+J answers that one; the farm stays. A click on the
+// farms list brings its box back with the keys (a few rounds of it); an Alt letter typed into the
+// notes list answers neither box. The other program the user worked in closing, the notes list
+// has the keys again; the farms' own letter answers its box.
 TEST_F(WindowTest, AQuestionIsAnsweredOnlyByKeysTypedToItAndTheWindowTheUserChoseKeepsThem)
 {
+    namespace desktop = rt::test::desktop;
     rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.widget()->resize(1100, 750);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     AskingList farms, notes;
     runAskingList(farms, QStringLiteral("Plase"));
     runAskingList(notes, QStringLiteral("Afleweringsbriewe"));
-    auto *area = frame.widget()->findChild<QMdiArea *>();
-    QMdiSubWindow *farmsSub = subWindowOf(frame, farms.r), *notesSub = subWindowOf(frame, notes.r);
-    ASSERT_TRUE(farmsSub && notesSub);
-    area->setActiveSubWindow(farmsSub);
-    farms.r.window->controlWidget(farms.list)->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return farms.r.window->controlWidget(farms.list)->hasFocus(); }));
-
-    typeInBurst(frame.widget()->windowHandle(), Qt::Key_Delete);
-    QMessageBox *farmsBox = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return boxesTitled(QStringLiteral("Bevestig Skrap!")).size() == 1; }));
-    farmsBox = boxesTitled(QStringLiteral("Bevestig Skrap!")).front();
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == farmsBox; }));
-
-    QApplication::setActiveWindow(frame.widget());
+    frame.tile();
+    auto *farmsList = qobject_cast<QTreeWidget *>(farms.r.window->controlWidget(farms.list));
     auto *notesList = qobject_cast<QTreeWidget *>(notes.r.window->controlWidget(notes.list));
-    QTest::mouseClick(notesList->viewport(), Qt::LeftButton, {}, notesList->visualItemRect(notesList->topLevelItem(1)).center());
-    ASSERT_TRUE(pumpUntil([&] { return area->activeSubWindow() == notesSub; }));
-    (void)pumpUntil([] { return false; }, 300);   // the frame's coming to the front settles
-    ASSERT_EQ(QApplication::activeWindow(), frame.widget()) << "the farms' box took the keys back";
-    typeInBurst(typedInto(), Qt::Key_Delete);
-    ASSERT_TRUE(pumpUntil([&] { return boxesTitled(QStringLiteral("Bevestig Skrap!")).size() == 2; }));
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() && QApplication::activeWindow() != farmsBox
-                                       && qobject_cast<QMessageBox *>(QApplication::activeWindow()); }));
-    typeInBurst(typedInto(), Qt::Key_J, Qt::AltModifier);
-    ASSERT_TRUE(pumpUntil([&] { return notes.deleted == 1; }));
-    EXPECT_EQ(farms.deleted, 0);
-    EXPECT_TRUE(farmsBox->isVisible());
+    const auto clickRow = [](QTreeWidget *list, int row) {
+        desktop::click(list->viewport(), list->visualItemRect(list->topLevelItem(row - 1)).center());
+        return pumpUntil([&] { return list->currentItem() == list->topLevelItem(row - 1); });
+    };
+    const auto asking = [] { return qobject_cast<QMessageBox *>(QApplication::activeWindow()); };
+    ASSERT_TRUE(clickRow(farmsList, 2));
+    ASSERT_TRUE(pumpUntil([&] { return farmsList->hasFocus(); }));
+    desktop::key(Qt::Key_Delete);
+    ASSERT_TRUE(pumpUntil([&] { return boxesTitled(QStringLiteral("Bevestig Skrap!")).size() == 1; }));
+    const QPointer<QMessageBox> farmsBox = boxesTitled(QStringLiteral("Bevestig Skrap!")).front();
+    ASSERT_TRUE(pumpUntil([&] { return asking() == farmsBox; }));
 
-    // Away in another program and back by the keyboard: the frame keeps the keys.
-    QWidget other;
-    ASSERT_TRUE(anotherProgramInFront(other, QStringLiteral("Ander program")));
-    (void)pumpUntil([] { return false; }, 600);   // no click of this program is still recent
-    frame.widget()->activateWindow();
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() != &other; }));
-    (void)pumpUntil([] { return false; }, 300);
-    EXPECT_EQ(QApplication::activeWindow(), frame.widget());
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        // The user reads the question, chooses a note and moves to the keyboard; asked, answers.
+        (void)pumpUntil([] { return false; }, 600);
+        ASSERT_TRUE(clickRow(notesList, 2 - round % 2));
+        if (round == 1) {
+            // A stray Alt letter typed into the notes list is not the farms' box's to answer: the
+            // notes list has the keys typed after it.
+            desktop::keys({Qt::AltModifier | Qt::Key_J, Qt::Key_Down});
+            ASSERT_TRUE(pumpUntil([&] { return notesList->currentItem() == notesList->topLevelItem(1) || farms.deleted; }));
+            ASSERT_EQ(farms.deleted, 0) << "a letter typed into the notes list answered the farms' box";
+            ASSERT_TRUE(farmsBox && farmsBox->isVisible());
+            desktop::key(Qt::Key_Up);
+            ASSERT_TRUE(pumpUntil([&] { return notesList->currentItem() == notesList->topLevelItem(0); }));
+        }
+        (void)pumpUntil([] { return false; }, 300);
+        desktop::key(Qt::Key_Delete);
+        ASSERT_TRUE(pumpUntil([&] { return boxesTitled(QStringLiteral("Bevestig Skrap!")).size() == 2 || asking() == farmsBox; }));
+        ASSERT_TRUE(pumpUntil([&] { return asking() != nullptr; }));
+        desktop::key(Qt::Key_J, Qt::AltModifier);
+        ASSERT_TRUE(pumpUntil([&] { return farms.deleted + notes.deleted == round; }));
+        ASSERT_EQ(farms.deleted, 0) << "the farms' box took the keys typed into the notes list";
+        ASSERT_TRUE(farmsBox && farmsBox->isVisible());
+        ASSERT_TRUE(pumpUntil([&] { return notesList->hasFocus(); }));
+        if (round == 4)
+            break;
+        // A click on the farms list (disabled behind its box) brings its box back with the keys.
+        desktop::click(farmsList->viewport(), farmsList->visualItemRect(farmsList->topLevelItem(0)).center());
+        ASSERT_TRUE(pumpUntil([&] { return asking() == farmsBox; }));
+    }
+
+    // Back from another program without a click (it closed): the notes list keeps the keys.
+    {
+        desktop::OtherProgram other(QStringLiteral("Ander program"));
+        ASSERT_TRUE(other.toFront());
+        ASSERT_TRUE(other.close());
+    }
+    ASSERT_TRUE(pumpUntil([&] { return notesList->hasFocus(); }));
+    const QTreeWidgetItem *before = notesList->currentItem();
+    desktop::key(before == notesList->topLevelItem(0) ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_TRUE(pumpUntil([&] { return notesList->currentItem() != before; }));
     EXPECT_EQ(farms.deleted, 0);
 
-    // A click on the farms list brings its box back with the keys: its own letter answers it.
-    QTest::mouseClick(farms.r.window->controlWidget(farms.list), Qt::LeftButton);
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == farmsBox; }));
-    typeInBurst(typedInto(), Qt::Key_N, Qt::AltModifier);
-    ASSERT_TRUE(pumpUntil([&] { return !farmsBox->isVisible(); }));
+    // Clicked, the farms list brings its box back with the keys: its own letter answers it.
+    desktop::click(farmsList->viewport(), farmsList->visualItemRect(farmsList->topLevelItem(0)).center());
+    ASSERT_TRUE(pumpUntil([&] { return asking() == farmsBox; }));
+    desktop::key(Qt::Key_N, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return !farmsBox || !farmsBox->isVisible(); }));
     rt::test::pump();
     EXPECT_EQ(farms.deleted, 0);
-    EXPECT_EQ(notes.deleted, 1);
+    EXPECT_EQ(notes.deleted, 4);
     farms.r.window->post(Event::CloseWindow);
     notes.r.window->post(Event::CloseWindow);
     ASSERT_TRUE(pumpUntil([&] { return farms.r.ended && notes.r.ended; }));
@@ -1673,27 +1675,23 @@ void runLinesForm(LinesForm &f, bool yesFirst)
 }
 
 // The frame shown with the form of lines in it, the keys in its entry (emptied) or its list, and
-// Delete typed: the box that asks whether to delete the line, or nullptr.
-QWidget *askToDeleteALine(rt::AppFrame &frame, LinesForm &form, bool yesFirst, bool inTheEntry)
+// Delete typed, alone or with the keys typed on after it in the same burst: the box that asks
+// whether to delete the line, or nullptr.
+QWidget *askToDeleteALine(rt::AppFrame &frame, LinesForm &form, bool yesFirst, bool inTheEntry,
+                          std::initializer_list<QKeyCombination> typedOn = {})
 {
     frame.show();
-    if (!QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs))
-        return nullptr;
     runLinesForm(form, yesFirst);
-    if (!form.r.window || !frontWithFocusOn(frame, form.r, inTheEntry ? form.entry : 1))
+    if (!form.r.window || !clickInto(form.r, inTheEntry ? form.entry : 1))
         return nullptr;
     if (inTheEntry)
         qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry))->clear();
-    typeInBurst(frame.widget()->windowHandle(), Qt::Key_Delete);
+    std::vector<QKeyCombination> keys{Qt::Key_Delete};
+    keys.insert(keys.end(), typedOn.begin(), typedOn.end());
+    for (const QKeyCombination key : keys)
+        desktop::key(key);
     QWidget *box = nullptr;
     return pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }) ? box : nullptr;
-}
-
-// Types `keys` into `window` in one burst.
-void typeInBurst(QWindow *window, std::initializer_list<QKeyCombination> keys)
-{
-    for (const QKeyCombination key : keys)
-        typeInBurst(window, key.key(), key.keyboardModifiers());
 }
 
 // The form's OK closed it with `saved` in the entry, the line deleted once.
@@ -1707,22 +1705,22 @@ void expectSaved(LinesForm &form, int saved)
 } // namespace
 
 // Keys typed while a box comes up answer it only by its own Alt letters: a plain letter or Enter
-// typed for the form (reaching the frame, the box not yet having the keys) does not answer it,
+// typed for the form (with the key that asks, before the box has the keys) does not answer it,
 // though "Yes" is its letter and its default. Its Alt letter does, and the keys typed on after it
 // reach the form.
 TEST_F(WindowTest, OnlyTheBoxsOwnAltLettersTypedForTheWindowBehindAnswerIt)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
     LinesForm form;
-    QWidget *box = askToDeleteALine(frame, form, true, true);
+    QWidget *box = askToDeleteALine(frame, form, true, false, {Qt::Key_Y, Qt::Key_Return});
     ASSERT_NE(box, nullptr);
-    QWindow *frameWindow = frame.widget()->windowHandle();
-    typeInBurst(frameWindow, {Qt::Key_Y, Qt::Key_Return});
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
     rt::test::pump(100);
     EXPECT_EQ(form.deleted, 0);
     EXPECT_TRUE(box->isVisible());
 
-    typeInBurst(frameWindow, {Qt::AltModifier | Qt::Key_Y, Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
+    desktop::keys({Qt::AltModifier | Qt::Key_Y, Qt::AltModifier | Qt::Key_L, Qt::Key_7, Qt::Key_5,
+                   Qt::AltModifier | Qt::Key_O});
     expectSaved(form, 75);
 }
 
@@ -1740,24 +1738,21 @@ TEST_F(WindowTest, KeysHeldAcrossAnAnswerAreDroppedWhenAnotherBoxComes)
     QWidget *box = askToDeleteALine(frame, form, false, true);
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
-    QWindow *frameWindow = frame.widget()->windowHandle();
-    typeInBurst(box->windowHandle(), Qt::Key_Y, Qt::AltModifier);
-    typeInBurst(frameWindow, {Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
+    desktop::keys({Qt::AltModifier | Qt::Key_Y, Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
     QMessageBox *paid = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
         paid = rt::test::messageBox();
         return paid && paid->text().startsWith(QStringLiteral("This line is paid"));
     }));
     rt::test::pump(100);
-    paid->buttons().first()->click();
+    desktop::click(paid->buttons().first());
     ASSERT_TRUE(pumpUntil([&] { return form.r.window->widget()->isEnabled(); }));
     (void)pumpUntil([&] { return form.r.ended; }, 300);
     EXPECT_FALSE(form.r.ended) << "the keys typed before the second box pressed OK with " << form.typed.toStdString();
-    frame.widget()->activateWindow();
     EXPECT_EQ(qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry))->text(), QString());
 
-    ASSERT_TRUE(frontWithFocusOn(frame, form.r, form.entry));
-    typeInBurst(frameWindow, {Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
+    ASSERT_TRUE(clickInto(form.r, form.entry));
+    desktop::keys({Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
     expectSaved(form, 75);
 }
 
@@ -1772,12 +1767,8 @@ TEST_F(WindowTest, AnEntrysLetterTypedAheadSelectsItWholeAndOkTakesWhatWasTyped)
     QWidget *box = askToDeleteALine(frame, form, false, false);
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
-    // As the box goes no window of the program has the keys, for the window system has yet to
-    // say that the frame has them; its keys come first.
-    QObject::connect(qobject_cast<QDialog *>(box), &QDialog::finished, frame.widget(),
-                     [] { QApplication::setActiveWindow(nullptr); }, Qt::DirectConnection);
-    typeInBurst(box->windowHandle(), Qt::Key_Y, Qt::AltModifier);
-    typeInBurst(frame.widget()->windowHandle(), {Qt::AltModifier | Qt::Key_L, Qt::Key_5, Qt::Key_2, Qt::AltModifier | Qt::Key_O});
+    desktop::keys({Qt::AltModifier | Qt::Key_Y, Qt::AltModifier | Qt::Key_L, Qt::Key_5, Qt::Key_2,
+                   Qt::AltModifier | Qt::Key_O});
     expectSaved(form, 52);
     EXPECT_EQ(form.typed, QStringLiteral("52.000"));
 }
@@ -1790,39 +1781,33 @@ TEST_F(WindowTest, AnEntryTheUserComesBackToAfterABoxKeepsWhatWasTyped)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     LinesForm form;
     runLinesForm(form, false);
     form.r.window->addEventFilter([](Window &w, const WindowEvent &) { return rt::mayLeaveForm(w); });
     form.r.window->markUnchanged();
-    ASSERT_TRUE(frontWithFocusOn(frame, form.r, form.entry));
+    ASSERT_TRUE(clickInto(form.r, form.entry));
     auto *edit = qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry));
     ASSERT_EQ(edit->text(), QStringLiteral("12.000"));
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_5);
-    QTest::keyClick(edit, Qt::Key_Escape);
+    desktop::keys({Qt::ControlModifier | Qt::Key_A, Qt::Key_5, Qt::Key_Escape});
     QMessageBox *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
     EXPECT_EQ(box->text(), rt::leaveChangesText());
     EXPECT_EQ(edit->text(), QStringLiteral("5"));
     const auto answerNo = [&] {
-        rt::test::buttonIn(box, QStringLiteral("&No"))->click();
+        desktop::click(rt::test::buttonIn(box, QStringLiteral("&No")));
         ASSERT_TRUE(pumpUntil([&] { return form.r.window->widget()->isEnabled(); }));
-        frame.widget()->activateWindow();   // as the window manager does once the box has gone
         ASSERT_TRUE(pumpUntil([&] { return edit->hasFocus(); }));
     };
     answerNo();
-    QTest::keyClicks(edit, QStringLiteral("11"));
-    EXPECT_EQ(edit->text(), QStringLiteral("511"));
+    desktop::type(QStringLiteral("11"));
+    ASSERT_TRUE(pumpUntil([&] { return edit->text() == QStringLiteral("511"); })) << edit->text().toStdString();
 
     // Its selection too: "11" selected, Esc, No, and "9" takes its place.
-    QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
-    QTest::keyClick(edit, Qt::Key_Left, Qt::ShiftModifier);
-    QTest::keyClick(edit, Qt::Key_Escape);
+    desktop::keys({Qt::ShiftModifier | Qt::Key_Left, Qt::ShiftModifier | Qt::Key_Left, Qt::Key_Escape});
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
     answerNo();
-    QTest::keyClick(edit, Qt::Key_9);
-    EXPECT_EQ(edit->text(), QStringLiteral("59"));
+    desktop::key(Qt::Key_9);
+    ASSERT_TRUE(pumpUntil([&] { return edit->text() == QStringLiteral("59"); })) << edit->text().toStdString();
 
     // A box of another thread takes the keys (a user removed at another station) and gives them
     // back: "3" typed on makes 593.
@@ -1833,42 +1818,38 @@ TEST_F(WindowTest, AnEntryTheUserComesBackToAfterABoxKeepsWhatWasTyped)
     }));
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr && QApplication::activeWindow() == box; }));
     EXPECT_EQ(edit->text(), QStringLiteral("59"));
-    box->buttons().first()->click();
+    desktop::click(box->buttons().first());
     ASSERT_TRUE(pumpUntil([&] { return told == 1; }));
-    frame.widget()->activateWindow();
     ASSERT_TRUE(pumpUntil([&] { return edit->hasFocus(); }));
-    QTest::keyClick(edit, Qt::Key_3);
-    EXPECT_EQ(edit->text(), QStringLiteral("593"));
-    QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+    desktop::key(Qt::Key_3);
+    ASSERT_TRUE(pumpUntil([&] { return edit->text() == QStringLiteral("593"); })) << edit->text().toStdString();
+    desktop::key(Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
     EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(593, 0));
 }
 
 // An entry typed into, left for another window (another program, another station's Orva) and
-// come back to, is taken by OK pressed straight away: "7" typed over 12.000, the other window
-// activated and then the frame again, Alt+O saves 7 (not 12, as the entry's end of editing was
-// told while the keys were away and never again).
+// come back to, is taken by OK pressed straight away: "7" typed over 12.000, the other program
+// in front and then gone, Alt+O saves 7 (not 12, as the entry's end of editing was told while the
+// keys were away and never again).
 TEST_F(WindowTest, AnEntryComeBackToFromAnotherWindowIsTakenByOk)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
     LinesForm form;
     runLinesForm(form, false);
-    ASSERT_TRUE(frontWithFocusOn(frame, form.r, form.entry));
+    ASSERT_TRUE(clickInto(form.r, form.entry));
     auto *edit = qobject_cast<QLineEdit *>(form.r.window->controlWidget(form.entry));
     ASSERT_EQ(edit->text(), QStringLiteral("12.000"));
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_7);
-    QWidget other;
-    other.setWindowTitle(QStringLiteral("Another program"));
-    other.show();
-    other.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&other, rt::test::HangMs));
+    desktop::keys({Qt::ControlModifier | Qt::Key_A, Qt::Key_7});
+    ASSERT_TRUE(pumpUntil([&] { return edit->text() == QStringLiteral("7"); })) << edit->text().toStdString();
+    desktop::OtherProgram other(QStringLiteral("Another program"));
+    ASSERT_TRUE(other.toFront());
+    ASSERT_TRUE(pumpUntil([&] { return !frame.widget()->isActiveWindow(); }));
     EXPECT_EQ(edit->text(), QStringLiteral("7"));
-    frame.widget()->activateWindow();
+    ASSERT_TRUE(other.close());
     ASSERT_TRUE(pumpUntil([&] { return edit->hasFocus(); }));
-    QTest::keyClick(edit, Qt::Key_O, Qt::AltModifier);
+    desktop::key(Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
     EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(7, 0));
 }
@@ -1893,18 +1874,16 @@ TEST_F(WindowTest, AnAltLetterNothingAnswersIsNotTyped)
     };
     for (const int control : {entry, memo}) {
         SCOPED_TRACE(control == entry ? "entry" : "text");
+        ASSERT_TRUE(clickInto(r, control));
         QWidget *widget = r.window->controlWidget(control);
-        widget->setFocus();
-        ASSERT_TRUE(pumpUntil([&] { return widget->hasFocus(); }));
-        QTest::keyClick(widget, Qt::Key_B);
-        QTest::keyClick(widget, Qt::Key_Q, Qt::AltModifier);
-        QTest::keyClick(widget, Qt::Key_Y, Qt::AltModifier | Qt::ShiftModifier);
-        QTest::keyClick(widget, Qt::Key_7, Qt::AltModifier);
+        desktop::keys({Qt::Key_B, Qt::AltModifier | Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier | Qt::Key_Y,
+                       Qt::AltModifier | Qt::Key_7});
+        ASSERT_TRUE(pumpUntil([&] { return shown(control) == QStringLiteral("b"); }));
         rt::test::pump();
         EXPECT_EQ(shown(control), QStringLiteral("b"));
         EXPECT_TRUE(widget->hasFocus());
     }
-    QTest::keyClick(r.window->controlWidget(entry), Qt::Key_O, Qt::AltModifier);
+    desktop::key(Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(pumpUntil([&] { return r.saw(Event::Accepted, ok); }));
     r.window->close(rt::response::Completed);
     ASSERT_TRUE(pumpUntil([&] { return r.ended; }));
@@ -2019,7 +1998,7 @@ TEST_F(WindowTest, AFormOpensOverOrBesideTheListItWasOpenedFrom)
         auto *listSub = qobject_cast<QMdiSubWindow *>(list.window->widget()->parentWidget());
         ASSERT_TRUE(listSub);
         listSub->setGeometry(0, 0, listWidth, 250);
-        list.window->post(Event::Accepted, 1);
+        desktop::click(list.window->controlWidget(1));
         ASSERT_TRUE(pumpUntil([&] { return formOpen && formSub; }));
         const QRect by = listSub->geometry(), form = formSub->geometry();
         if (listWidth > 500) {
@@ -2030,7 +2009,7 @@ TEST_F(WindowTest, AFormOpensOverOrBesideTheListItWasOpenedFrom)
         }
         auto *ok = formSub->widget()->findChild<QPushButton *>();
         ASSERT_TRUE(ok);
-        ok->click();
+        desktop::click(ok);
         ASSERT_TRUE(pumpUntil([&] { return !formOpen; }));
         list.window->close(rt::response::Completed);
         ASSERT_TRUE(pumpUntil([&] { return list.ended; }));
