@@ -185,20 +185,26 @@ void EDITACCOUNTS()
         w.select(Type);
     });
     w.setEnterAcceptsEntry(VatCode);
-    w.on(rt::Event::Accepted, VatCode, [&w] {
+    w.on(rt::Event::Accepted, VatCode, [&w, &form] {
         if (w.vatCode().isEmpty())
             return;
         rt::RecordFile &vat = ACCESS_MrVat().file();
         (void)rt::setFieldValue(vat.decl().fields[size_t(vat.decl().fieldIndex(QStringLiteral("Vat:VatCode")))],
                                 vat.buffer(), w.vatCode());
         if (!ACCESS_MrVat().tryFetch(vat.decl().keyIndex(QStringLiteral("Vat:VatCodeKey"))))
-            w.post(rt::Event::Accepted, VatButton);
+            form.pressLookup(VatCode);
     });
-    w.on(rt::Event::Accepted, VatButton, [&w] {
+    w.on(rt::Event::Accepted, VatButton, [&w, &form] {
         if (!lookUp(::VATRATES))
             return;
         w.setValue(VatCode, trimmedLatin1(VAT().VatCode, int(sizeof VAT().VatCode)));
-        w.select(Status);
+        if (form.movesOn(VatCode))
+            w.select(Status);
+    });
+    form.addCodeEntry(VatCode, VatButton, [&w] {
+        const rt::FileDecl &vat = ACCESS_MrVat().file().decl();
+        return rt::codeOnFile(ACCESS_MrVat(), vat.keyIndex(QStringLiteral("Vat:VatCodeKey")),
+                              vat.fieldIndex(QStringLiteral("Vat:VatCode")), w.vatCode());
     });
     (void)form.run();
 

@@ -183,8 +183,13 @@ public:
         if (MDED().AccNumber == 0)
             return refuse(AccountCode, inLanguage("A deduction needs an account.", "'n Aftrekking het 'n rekening nodig."));
         ACCS().AccNumber = MDED().AccNumber;
-        if (!ACCESS_MrAccs().tryFetch(keyOf(ACCESS_MrAccs(), "Accs:AccNumberKey")))
-            return refuse(AccountCode, accountGoneText());
+        if (!ACCESS_MrAccs().tryFetch(keyOf(ACCESS_MrAccs(), "Accs:AccNumberKey")) && !w.text(AccountCode).isEmpty()) {
+            // Said once: its code emptied, the next OK asks for another account (the form's code
+            // check opens the list).
+            const QString gone = accountGoneText();
+            w.setValue(AccountCode, QString());
+            return refuse(AccountCode, gone);
+        }
         // However the form was left (a look-up chosen with Enter included), no deduction of nothing.
         if (const rt::Decimal amount = w.value(Amount).value<rt::Decimal>(); !amount.isValid() || amount.isZero())
             return refuse(Amount, inLanguage("Type the deduction's amount or percentage.",
@@ -311,24 +316,25 @@ void EDITMARKETACCOUNTS()
     });
 
     // The account's VAT code and status become the deduction's when it has none yet.
-    auto takeAccount = [&w] {
+    auto takeAccount = [&w, &form] {
         w.setValue(AccountCode, trimmedLatin1(ACCS().AccCode, int(sizeof ACCS().AccCode)));
         MDED().AccNumber = ACCS().AccNumber;
         if (w.text(VatCode).isEmpty()) {
             w.setValue(VatCode, trimmedLatin1(ACCS().VatCode, int(sizeof ACCS().VatCode)));
             w.setValue(Status, trimmedLatin1(ACCS().VatStatus, int(sizeof ACCS().VatStatus)));
         }
-        w.select(CropCode);
+        if (form.movesOn(AccountCode))
+            w.select(CropCode);
     };
     w.setEnterAcceptsEntry(AccountCode);
-    w.on(rt::Event::Accepted, AccountCode, [&w, takeAccount] {
+    w.on(rt::Event::Accepted, AccountCode, [&w, &form, takeAccount] {
         const QString code = w.text(AccountCode);
         if (code.isEmpty())
             return;
         if (fetchByCode(ACCESS_MrAccs(), ACCS().AccCode, code, "Accs:AccCodeKey"))
             takeAccount();
         else
-            w.post(rt::Event::Accepted, AccountButton);
+            form.pressLookup(AccountCode);
     });
     w.on(rt::Event::Accepted, AccountButton, [takeAccount] {
         if (!lookUp(::MARKETACCOUNTS))
@@ -337,20 +343,21 @@ void EDITMARKETACCOUNTS()
             takeAccount();
     });
 
-    auto takeCrop = [&w] {
+    auto takeCrop = [&w, &form] {
         w.setValue(CropCode, trimmedLatin1(CROP().CropCode, int(sizeof CROP().CropCode)));
         MDED().CropNumber = CROP().CropNumber;
-        w.select(Amount);
+        if (form.movesOn(CropCode))
+            w.select(Amount);
     };
     w.setEnterAcceptsEntry(CropCode);
-    w.on(rt::Event::Accepted, CropCode, [&w, takeCrop] {
+    w.on(rt::Event::Accepted, CropCode, [&w, &form, takeCrop] {
         const QString code = w.text(CropCode);
         if (code.isEmpty())
             return;
         if (fetchByCode(ACCESS_MrCrop(), CROP().CropCode, code, "Crop:CropCodeKey"))
             takeCrop();
         else
-            w.post(rt::Event::Accepted, CropButton);
+            form.pressLookup(CropCode);
     });
     w.on(rt::Event::Accepted, CropButton, [takeCrop] {
         if (lookUp(::CROPS))
@@ -358,15 +365,16 @@ void EDITMARKETACCOUNTS()
     });
 
     // A rate of 0 carries no VAT, so the status means nothing and stays blank.
-    auto statusRule = [&w] {
+    auto statusRule = [&w, &form] {
         const bool taxed = VAT().VatRate != 0.0f;
         if (!taxed)
             w.setValue(Status, QString());
         w.setEnabled(Status, taxed);
-        w.select(Status);
+        if (form.movesOn(VatCode))
+            w.select(Status);
     };
     w.setEnterAcceptsEntry(VatCode);
-    w.on(rt::Event::Accepted, VatCode, [&w, statusRule] {
+    w.on(rt::Event::Accepted, VatCode, [&w, &form, statusRule] {
         const QString code = w.text(VatCode);
         if (code.isEmpty())
             return;
@@ -374,7 +382,7 @@ void EDITMARKETACCOUNTS()
             w.setValue(VatCode, trimmedLatin1(VAT().VatCode, int(sizeof VAT().VatCode)));
             statusRule();
         } else {
-            w.post(rt::Event::Accepted, VatButton);
+            form.pressLookup(VatCode);
         }
     });
     w.on(rt::Event::Accepted, VatButton, [&w, statusRule] {
@@ -384,6 +392,26 @@ void EDITMARKETACCOUNTS()
         statusRule();
     });
 
+    // What each code entry shows is what the deduction holds.
+    const rt::FileDecl &accounts = ACCESS_MrAccs().file().decl();
+    const rt::FileDecl &crops = ACCESS_MrCrop().file().decl();
+    const rt::FileDecl &rates = ACCESS_MrVat().file().decl();
+    form.addCodeEntry(AccountCode, AccountButton, [&] {
+        return rt::codeOfNumber(ACCESS_MrAccs(), keyOf(ACCESS_MrAccs(), "Accs:AccNumberKey"),
+                                accounts.fieldIndex(QStringLiteral("Accs:AccNumber")),
+                                accounts.fieldIndex(QStringLiteral("Accs:AccCode")), ACCESS_MrMDed().file(),
+                                decl.fieldIndex(QStringLiteral("MDed:AccNumber")));
+    });
+    form.addCodeEntry(CropCode, CropButton, [&] {
+        return rt::codeOfNumber(ACCESS_MrCrop(), keyOf(ACCESS_MrCrop(), "Crop:CropNumberKey"),
+                                crops.fieldIndex(QStringLiteral("Crop:CropNumber")),
+                                crops.fieldIndex(QStringLiteral("Crop:CropCode")), ACCESS_MrMDed().file(),
+                                decl.fieldIndex(QStringLiteral("MDed:CropNumber")));
+    });
+    form.addCodeEntry(VatCode, VatButton, [&] {
+        return rt::codeOnFile(ACCESS_MrVat(), keyOf(ACCESS_MrVat(), "Vat:VatCodeKey"),
+                              rates.fieldIndex(QStringLiteral("Vat:VatCode")), w.text(VatCode));
+    });
     (void)form.run();
 
     for (int i = 2; i >= 0; --i)

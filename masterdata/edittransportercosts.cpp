@@ -116,31 +116,6 @@ private:
             w.select(m_from);
             return false;
         }
-        // Each code shown is the one of the record the tariff stores (a code typed and not found
-        // whose lookup was cancelled would otherwise be shown over another stored number).
-        const struct { int entry; rt::FileManager &file; const char *numberKey; const char *codeField; } codes[] = {
-            {m_market, ACCESS_MrMark(), "Mark:MarketNumberKey", "Mark:MarketCode"},
-            {m_crop, ACCESS_MrCrop(), "Crop:CropNumberKey", "Crop:CropCode"},
-            {m_pack, ACCESS_MrPack(), "Pack:PackNumberKey", "Pack:PackCode"},
-            {m_vat, ACCESS_MrVat(), "Vat:VatCodeKey", "Vat:VatCode"},
-        };
-        MARK().MarketNumber = TRCO().MarketNumber;
-        CROP().CropNumber = TRCO().CropNumber;
-        PACK().PackNumber = TRCO().PackNumber;
-        std::copy(std::begin(TRCO().VatCode), std::end(TRCO().VatCode), VAT().VatCode);
-        for (const auto &c : codes) {
-            rt::RecordFile &f = c.file.file();
-            const bool found = c.file.tryFetch(f.decl().keyIndex(QString::fromLatin1(c.numberKey)));
-            const rt::FieldDecl &code = f.decl().fields[size_t(f.decl().fieldIndex(QString::fromLatin1(c.codeField)))];
-            const QString stored = found ? trimmed(reinterpret_cast<const char *>(f.buffer()) + code.offset, code.size) : QString();
-            const QString shown = w.value(c.entry).toString().trimmed();
-            if (shown.compare(stored, Qt::CaseInsensitive) != 0) {
-                rt::message(inLanguage("The code %1 is not on file.", "Die kode %1 bestaan nie.").arg(shown),
-                            w.caption(), rt::MessageIcon::Exclamation);
-                w.select(c.entry);
-                return false;
-            }
-        }
         if (TRCO().PackNumber != 0) {
             // The pack must be one of the tariff's crop (a pack code may exist under several crops).
             PACK().PackNumber = TRCO().PackNumber;

@@ -344,6 +344,10 @@ int MasterForm::run()
     // (the window gaining focus as it opens, a control getting the focus) are handled first:
     // filling the entry after each of them would overwrite the typed code with the record's.
     std::vector<QByteArray> entryFilledFor(d->lookups.size());
+    std::vector<QString> codeFilled(d->lookups.size());   // and the code it was filled with
+    // Whether a code typed into each entry matched nothing and its list is yet to be answered:
+    // the entry shows the code as typed until then.
+    std::vector<char> missed(d->lookups.size(), 0);
     auto numberIn = [&record](const Lookup &l) {
         const rt::FieldDecl &f = record.decl().fields[size_t(l.recordField)];
         return QByteArray(reinterpret_cast<const char *>(record.buffer()) + f.offset, f.size);
@@ -351,8 +355,8 @@ int MasterForm::run()
     // Shows each looked-up record by the number this record holds: the description always, the
     // code entry when `fillEntry` says so for that lookup. `chosen`: each record found is the one
     // chosen for this record (see choose()).
-    auto showLookups = [this, &w, &record, &entryFilledFor, numberIn](const std::function<bool(size_t)> &fillEntry,
-                                                                      bool chosen = false) {
+    auto showLookups = [this, &w, &record, &entryFilledFor, &codeFilled, numberIn](const std::function<bool(size_t)> &fillEntry,
+                                                                                   bool chosen = false) {
         for (size_t i = 0; i < d->lookups.size(); ++i) {
             const Lookup &l = d->lookups[i];
             rt::RecordFile &other = l.other();
@@ -366,7 +370,8 @@ int MasterForm::run()
                 // The hidden number entry of a lookup without a code entry.
                 w.setValue(l.entry, rt::fieldValue(record.decl().fields[size_t(l.recordField)], record.buffer()));
             } else if (fillEntry(i)) {
-                w.setValue(l.entry, found ? l.otherText(l.codeField) : QString());
+                codeFilled[i] = found ? l.otherText(l.codeField) : QString();
+                w.setValue(l.entry, codeFilled[i]);
                 entryFilledFor[i] = numberIn(l);
             }
             w.setText(l.description, found ? l.otherText(l.descriptionField) : QString());
@@ -376,7 +381,7 @@ int MasterForm::run()
     w.addAfterOpenHook([showLookups](rt::Window &) { showLookups([](size_t) { return true; }, true); });
     // The entry is filled again after the lookup's own events (the code accepted, the button
     // pressed) and when something else changed the number in the record.
-    w.addAfterEventHook([this, showLookups, &entryFilledFor, numberIn, &record](rt::Window &window) {
+    w.addAfterEventHook([this, showLookups, &entryFilledFor, &missed, numberIn, &record](rt::Window &window) {
         const rt::WindowEvent &e = window.currentEvent();
         // The history key on a hidden number puts the number it recalled into the record.
         if (e.event == rt::Event::AlertKey)
@@ -386,15 +391,19 @@ int MasterForm::run()
                                             window.value(l.entry));
         showLookups([&](size_t i) {
             const Lookup &l = d->lookups[i];
-            const bool own = e.event == rt::Event::Accepted && (e.control == l.entry || e.control == l.button);
+            if (e.event == rt::Event::Accepted && e.control == l.button)
+                missed[i] = 0;
+            const bool own = e.event == rt::Event::Accepted && ((e.control == l.entry && !missed[i]) || e.control == l.button);
             return own || numberIn(l) != entryFilledFor[i];
         });
     });
     for (const Lookup &lookup : d->lookups) {
         const Lookup *l = &lookup;
-        auto take = [this, l, &w, &record, ok] {
+        auto take = [this, l, &w, &record, &form, ok] {
             record.assignField(l->recordField, &l->other(), l->numberField);
             choose(*d->relate, *l);
+            if (l->spec.codeEntry && !form.movesOn(l->entry))
+                return;   // the control the user chose keeps the focus
             if (l->spec.codeEntry && !l->spec.focusNext) {
                 w.select(ok);
                 return;
@@ -411,7 +420,20 @@ int MasterForm::run()
         };
         if (l->spec.codeEntry) {
             w.setEnterAcceptsEntry(l->entry);
-            w.on(rt::Event::Accepted, l->entry, [l, &w, take] {
+            // What the form holds is the record it filled the entry for; a record another station
+            // changed or deleted since is named by the write.
+            const size_t i = size_t(l - d->lookups.data());
+            auto onFile = [l, &record] {
+                return rt::codeOfNumber(l->spec.file, l->numberKey, l->numberField, l->codeField, record, l->recordField);
+            };
+            form.addCodeEntry(l->entry, l->button,
+                              [i, l, onFile, numberIn, &entryFilledFor, &codeFilled]() -> std::optional<QString> {
+                                  if (numberIn(*l) == entryFilledFor[i] && !codeFilled[i].isEmpty())
+                                      return codeFilled[i];
+                                  return onFile();
+                              },
+                              onFile);
+            w.on(rt::Event::Accepted, l->entry, [l, i, &w, &form, &missed, take] {
                 const QString code = w.value(l->entry).toString().trimmed();
                 if (code.isEmpty())
                     return;
@@ -422,7 +444,8 @@ int MasterForm::run()
                     return;
                 }
                 other.clearBuffer();
-                w.post(rt::Event::Accepted, l->button);
+                missed[i] = 1;
+                form.pressLookup(l->entry);
             });
         }
         w.on(rt::Event::Accepted, l->button, [l, take] {

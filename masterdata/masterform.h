@@ -22,10 +22,13 @@
 //
 // A code lookup:
 //   - the code accepted and not blank: the other file is read by its code key; found, its number
-//     goes into this record, its code back into the entry and the focus to the next control; not
-//     found, the lookup button is pressed for the user;
+//     goes into this record, its code back into the entry and the focus to the next control
+//     (after Enter or Tab only: a control the user chose keeps the focus); not found, the lookup
+//     button is pressed for the user;
 //   - the lookup button: the other file's master browse as a lookup; on ResponseCompleted its
 //     number into this record and its code into the entry; cancelled, nothing changes;
+//   - OK refuses while the entry shows another code than the one of the record this record
+//     holds, and opens the list (rt::UpdateForm::addCodeEntry);
 //   - when the form opens and after every event, the other record is read again by the number
 //     this record holds, so the description shows it (blank when nothing matches); the code
 //     entry is filled from it when the form opens, after the lookup's own events and when the

@@ -268,7 +268,8 @@ void EditPayDeliveriesWindow::noteChosen()
     m_noteIsExport = DELNH().IsExport != 0;
     showNote();
     showRecord();
-    m_window->select(AccountCode);
+    if (m_form->movesOn(Note))
+        m_window->select(AccountCode);
 }
 
 // An account taken: its VAT on the amount once, and the export switch by the note.
@@ -291,12 +292,13 @@ void EditPayDeliveriesWindow::accountTaken()
     line.IsExport = m_noteIsExport ? 1 : 0;
     setExport(m_noteIsExport);
     showRecord();
-    m_window->select(ExportButton);
+    if (m_form->movesOn(AccountCode))
+        m_window->select(m_noteIsExport ? ExportButton : Qty);
 }
 
 // OK accepts the account entry: the account it shows is taken then, when it is not the line's
-// yet (a new line's last account, left without Enter). False, with the accounts' list opened at
-// the code, when no account has it.
+// yet (a new line's last account, left without Enter). A code no account has is left to the
+// form, whose OK then opens the accounts' list at it.
 bool EditPayDeliveriesWindow::takeShownAccount()
 {
     const QString shown = m_window->value(AccountCode).toString().trimmed();
@@ -308,10 +310,8 @@ bool EditPayDeliveriesWindow::takeShownAccount()
         return true;
     ACCESS_MrAccs().file().clearBuffer();
     rt::toStringField(shown, ACCS().AccCode, int(sizeof ACCS().AccCode));
-    if (!ACCESS_MrAccs().tryFetch(ACCS_ACCCODEKEY)) {
-        m_window->post(rt::Event::Accepted, AccountButton);
-        return false;
-    }
+    if (!ACCESS_MrAccs().tryFetch(ACCS_ACCCODEKEY))
+        return true;
     const quint32 account = quint32(ACCS().AccNumber);
     (void)m_form->takeRecord();
     PAYD().AccNumber = m_account = account;
@@ -385,15 +385,10 @@ int EditPayDeliveriesWindow::run()
         account.numberField = ad.fieldIndex(QStringLiteral("Accs:AccNumber"));
         account.descriptionField = ad.fieldIndex(QStringLiteral("Accs:Description"));
         account.recordField = field("PayD:AccNumber");
-        account.next = ExportButton;
+        // An account taken goes on at the next field that takes input (accountTaken): the export
+        // button of an export note, else the quantity.
         account.lookup = [] { SELECTSALESACCOUNTS(); };
         form.addCodeLookup(account);
-        // An account chosen from its list goes on at the next field that takes input: the export
-        // button of an export note (the lookup's own next), else the quantity.
-        w.on(rt::Event::Accepted, AccountButton, [&] {
-            if (PAYD().AccNumber != m_account && !w.isEnabled(ExportButton))
-                w.select(Qty);
-        });
 
         w.setEnterAcceptsEntry(Note);   // a code entry with its lookup, as the account's
         w.on(rt::Event::Accepted, Note, [&] {
@@ -406,7 +401,12 @@ int EditPayDeliveriesWindow::run()
             if (ACCESS_MrDelNH().tryFetch(DELNH_DNNUMBERKEY))
                 noteChosen();
             else
-                w.post(rt::Event::Accepted, NoteButton);
+                form.pressLookup(Note);
+        });
+        form.addCodeEntry(Note, NoteButton, [&w] {
+            const rt::FileDecl &nd = ACCESS_MrDelNH().file().decl();
+            return rt::codeOnFile(ACCESS_MrDelNH(), DELNH_DNNUMBERKEY, nd.fieldIndex(QStringLiteral("DelnH:DNNumber")),
+                                  w.value(Note).toString());
         });
         w.on(rt::Event::Accepted, NoteButton, [&] {
             (void)form.takeRecord();

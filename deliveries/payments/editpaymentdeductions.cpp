@@ -113,6 +113,8 @@ private:
     void vatCodeChosen();
     void calculateVat();
     void vatPartLeft();
+    void vatPartTyped();
+    void showVatName();
     double rate() const { return zrv01::trade::vatRate(textOf(PAYC().VatCode)); }
 
     rt::Window *m_window = nullptr;
@@ -122,9 +124,6 @@ private:
     double m_lastAmount = 0;   // what the VAT part was last calculated with
     QString m_lastCode, m_lastStatus;
     bool m_force = false;
-    // A stored cost as it opened: OK leaves its VAT as stored when none of these changed.
-    double m_openedAmount = 0;
-    QString m_openedCode;
 };
 
 // An account chosen: only a cost without an amount takes the account's proposal and VAT.
@@ -182,7 +181,8 @@ void EditPaymentDeductionsWindow::vatCodeChosen()
     }
     w.setEnabled(Status, taxed);
     w.setEnabled(Part, taxed);
-    w.select(taxed ? Status : Ok);
+    if (m_form->movesOn(VatCode))
+        w.select(taxed ? Status : Ok);
 }
 
 // Leaving the VAT status: the VAT part of the amount, once for each amount, code and status.
@@ -193,12 +193,6 @@ void EditPaymentDeductionsWindow::calculateVat()
     const QString code = textOf(cost.VatCode);
     const QString st = status();
     if (!m_force && cost.CostAmount == m_lastAmount && code == m_lastCode && st == m_lastStatus)
-        return;
-    // OK's leaving the status works out the VAT of an amount, code or status typed; a stored cost
-    // the user left as it was keeps the VAT it was stored with (an agent's file gives its own).
-    if (m_form->acceptingAll() && m_form->request() != RequestInsert && !m_force
-        && rt::Decimal::fromDouble(cost.CostAmount, 2) == rt::Decimal::fromDouble(m_openedAmount, 2)
-        && code.compare(m_openedCode, Qt::CaseInsensitive) == 0 && st == QLatin1String("E"))
         return;
     const VatPart part = zrv01::trade::vatPartInCents(cost.CostAmount, rate(), st == QLatin1String("I"));
     cost.VatPart = part.vat;
@@ -222,6 +216,25 @@ void EditPaymentDeductionsWindow::vatPartLeft()
     m_form->showRecord();
 }
 
+// A VAT part the user typed is the cost's VAT for the amount, code and status it was typed over:
+// the VAT is worked out again only when one of them changes after it.
+void EditPaymentDeductionsWindow::vatPartTyped()
+{
+    (void)m_form->takeRecord();
+    m_force = false;
+    m_lastAmount = PAYC().CostAmount;
+    m_lastCode = textOf(PAYC().VatCode);
+    m_lastStatus = status();
+}
+
+// The description of the VAT code the cost holds, as on file (blank when no VAT rate has it).
+void EditPaymentDeductionsWindow::showVatName()
+{
+    ACCESS_MrVat().file().clearBuffer();
+    std::memcpy(VAT().VatCode, PAYC().VatCode, sizeof VAT().VatCode);
+    m_window->setValue(VatName, ACCESS_MrVat().tryFetch(VAT_VATCODEKEY) ? textOf(VAT().Description) : QString());
+}
+
 int EditPaymentDeductionsWindow::run()
 {
     const std::unique_ptr<rt::Window> window = declare();
@@ -235,10 +248,13 @@ int EditPaymentDeductionsWindow::run()
         PAYC().TranDate = PAYH().DatePaid;
         m_force = true;
     } else {
+        // A stored cost's VAT was worked out from its amount and code as stored (or given by an
+        // agent's file): it is worked out again only once one of them changes.
         m_account = PAYC().AccNumber;
         m_gross = PAYC().CostAmount;
-        m_openedAmount = PAYC().CostAmount;
-        m_openedCode = textOf(PAYC().VatCode);
+        m_lastAmount = PAYC().CostAmount;
+        m_lastCode = textOf(PAYC().VatCode);
+        m_lastStatus = QStringLiteral("E");
     }
 
     int answer = ResponseCancelled;
@@ -296,8 +312,13 @@ int EditPaymentDeductionsWindow::run()
                 form.showRecord();
                 vatCodeChosen();
             } else {
-                w.post(rt::Event::Accepted, VatButton);
+                form.pressLookup(VatCode);
             }
+        });
+        form.addCodeEntry(VatCode, VatButton, [&]() -> std::optional<QString> {
+            const rt::FileDecl &vd = ACCESS_MrVat().file().decl();
+            return rt::codeOnFile(ACCESS_MrVat(), VAT_VATCODEKEY, vd.fieldIndex(QStringLiteral("Vat:VatCode")),
+                                  w.value(VatCode).toString());
         });
         w.on(rt::Event::Accepted, VatButton, [&] {
             (void)form.takeRecord();
@@ -325,6 +346,8 @@ int EditPaymentDeductionsWindow::run()
             vatPartLeft();
             return true;
         });
+        // Accepted only when typed into (Enter alone presses OK there).
+        w.on(rt::Event::Accepted, Part, [this] { vatPartTyped(); });
         w.addEventFilter([&](rt::Window &, const rt::WindowEvent &e) {
             if (e.event == rt::Event::Accepted && e.control == Ok) {
                 (void)form.takeRecord();
@@ -354,7 +377,9 @@ int EditPaymentDeductionsWindow::run()
                 reportPaymentFailure(written);
             return written.ok;
         });
+        w.addAfterEventHook([this](rt::Window &) { showVatName(); });
         w.addAfterOpenHook([&](rt::Window &win) {
+            showVatName();
             win.setEnabled(Qty, false);
             win.setEnabled(Mass, false);
             if (request != RequestInsert)

@@ -42,6 +42,7 @@
 #include "runtime/records/relationmanager.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/figurecells.h"
 #include "runtime/testsupport/fulldisk.h"
 #include "runtime/testsupport/integrity.h"
@@ -1668,10 +1669,12 @@ TEST_F(DeliveryWindows, ANewNoteAnotherStationDeletedIsFoundGoneAndTheNoteInItsP
 
 // The agent typed into a new note is checked again as the note is saved: station B deletes it
 // (no note names it yet) and, in one case, adds an agent that takes its number. A's OK saves
-// nothing and names the agent, in the user's language; the form keeps its entries, and Cancel
-// leaves no note.
+// nothing and names the agent, in the user's language; the form keeps its other entries and
+// shows the agent's code emptied, so that the next OK opens the agents' list rather than saying
+// the same again, and Cancel leaves no note.
 TEST_F(DeliveryWindows, ANoteIsNotSavedForAnAgentAnotherStationDeletedOrReplacedMeanwhile)
 {
+    logIn({{"DeliveryNotes", "1111111111"}, {"Agents", "11111"}});
     rt::Window *notes = openNotes();
     ASSERT_TRUE(notes);
     struct Case { const char *agent; bool replaced; int language; const char *told; };
@@ -1719,7 +1722,15 @@ TEST_F(DeliveryWindows, ANoteIsNotSavedForAnAgentAnotherStationDeletedOrReplaced
         EXPECT_TRUE(m_boxes.shown().last().endsWith(QString::fromUtf8(c.told))) << m_boxes.shown().last().toStdString();
         EXPECT_TRUE(storedNotes().empty()) << "saved for agent " << rt::test::packed(storedNotes()[0].AgentNumber);
         ASSERT_EQ(rt::Window::openWindows().back(), form);
-        EXPECT_EQ(form->displayText(note::Agent).trimmed(), c.agent);
+        EXPECT_EQ(form->displayText(note::Agent).trimmed(), "");
+        EXPECT_EQ(form->displayText(note::Market).trimmed(), "JHB");
+        const int opened = m_opened, boxes = m_boxes.count();
+        form->post(rt::Event::Accepted, note::Ok);
+        ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != form && m_last->isOpen(); }));
+        EXPECT_EQ(m_boxes.count(), boxes);
+        m_last->post(rt::Event::Accepted, m_last->number("?Close"));
+        ASSERT_TRUE(back(form));
+        EXPECT_TRUE(storedNotes().empty());
         form->post(rt::Event::Accepted, note::Cancel);
         ASSERT_TRUE(back(notes));
         EXPECT_TRUE(storedNotes().empty());
@@ -2193,5 +2204,86 @@ TEST_F(DeliveryWindows, TheNotesListAndTotalsShowAnotherStationsPaymentWhenTheWi
     notes->post(rt::Event::Accepted, notes->number("?Close"));
     ASSERT_TRUE(waitEnded());
 }
+
+// The note form's letters as each language gives them: the market's, the agent's and the order
+// number's.
+struct LetterWalk
+{
+    const char *name;
+    qint16 language;
+    Qt::Key market, agent, order;
+};
+
+class NoteFormLetters : public DeliveryWindows, public ::testing::WithParamInterface<LetterWalk>
+{
+};
+
+// A looked-up code left for another control by that control's letter or by a click keeps the
+// focus where the user put it, as the user types on: the market JHB typed after its letter, then
+// the order number's letter and 77; the agent AG1 after its letter, then the order number's letter
+// and 55; the agent again, then a click at the end of the order number and 12. The order number
+// takes every digit (before: the focus went to the agent's code, which took "77", and to the
+// address button, where "55" went nowhere), and OK saves it with the market and the agent.
+TEST_P(NoteFormLetters, ACodeLeftForAnotherControlKeepsTheFocusThere)
+{
+    namespace desktop = rt::test::desktop;
+    constexpr int MarketName = 8, AgentName = 12, Order = 20;
+    const LetterWalk c = GetParam();
+    showIn(c.language);
+    rt::Window *notes = openNotes();
+    ASSERT_TRUE(notes);
+    rt::Window *form = open(notes, browse::Insert);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()->window()));
+    ASSERT_TRUE(waitFor([&] { return form->widget()->isActiveWindow(); }));
+    auto *order = qobject_cast<QLineEdit *>(form->controlWidget(Order));
+    ASSERT_TRUE(order);
+
+    // The code typed after its letter, the entry left by `leave`; what the form does with the code
+    // is done before the user types on (digits typed ahead of it are another matter).
+    auto walk = [&](Qt::Key letter, const char *code, const std::function<void()> &leave, const char *typed) {
+        QWidget *const entry = form->controlWidget(letter == c.market ? note::Market : note::Agent);
+        desktop::key(letter, Qt::AltModifier);
+        ASSERT_TRUE(waitFor([&] { return entry->hasFocus(); }));
+        desktop::type(QString::fromLatin1(code));
+        ASSERT_TRUE(waitFor([&] { return qobject_cast<QLineEdit *>(entry)->text() == QLatin1String(code); }));
+        leave();
+        ASSERT_TRUE(waitFor([&] { return order->hasFocus(); }));
+        ASSERT_TRUE(drain(form));
+        desktop::type(QString::fromLatin1(typed));
+        ASSERT_TRUE(waitFor([&] { return order->text().endsWith(QLatin1String(typed)); })) << order->text().toStdString();
+        ASSERT_TRUE(drain(form));
+        EXPECT_EQ(QApplication::focusWidget(), order);
+    };
+    const auto orderLetter = [&] { desktop::key(c.order, Qt::AltModifier); };
+    ASSERT_NO_FATAL_FAILURE(walk(c.market, "JHB", orderLetter, "77"));
+    EXPECT_EQ(order->text(), "77");
+    EXPECT_EQ(form->value(MarketName).toString().trimmed(), "Johannesburg");
+    EXPECT_EQ(form->displayText(note::Agent).trimmed(), "");
+
+    ASSERT_NO_FATAL_FAILURE(walk(c.agent, "AG1", orderLetter, "55"));
+    EXPECT_EQ(order->text(), "55");
+    EXPECT_EQ(form->value(AgentName).toString().trimmed(), "First Agent");
+
+    ASSERT_NO_FATAL_FAILURE(walk(c.agent, "AG1", [&] { desktop::click(order, QPoint(order->width() - 4, order->height() / 2)); },
+                                 "12"));
+    EXPECT_EQ(order->text(), "5512");
+    EXPECT_EQ(form->displayText(note::Agent).trimmed(), "AG1");
+
+    desktop::key(Qt::Key_O, Qt::AltModifier);
+    ASSERT_TRUE(back(notes));
+    const std::vector<MrDelNHRecord> stored = storedNotes();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(text(stored[0].OrderNumber), "5512");
+    EXPECT_TRUE(rt::test::packed(stored[0].AgentNumber) != 0);
+    EXPECT_TRUE(rt::test::packed(stored[0].MarketNumber) != 0);
+    notes->post(rt::Event::Accepted, notes->number("?Close"));
+    ASSERT_TRUE(waitEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(InEachLanguage, NoteFormLetters,
+                         ::testing::Values(LetterWalk{"English", 1, Qt::Key_K, Qt::Key_G, Qt::Key_M},
+                                           LetterWalk{"Afrikaans", 2, Qt::Key_M, Qt::Key_G, Qt::Key_S}),
+                         [](const ::testing::TestParamInfo<LetterWalk> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -728,15 +728,18 @@ TEST_F(PurchaseWindows, APurchasesAmountIsItsLinesAsTheyStandWhenItIsWritten)
 
 // The line's item is deleted at another station and entered again (a new record, under a new
 // number) before the line's OK: the refusal names it in a box titled as the line's form, in the
-// user's language, and nothing is saved.
+// user's language, and nothing is saved. The item's entry then shows nothing, so that the next
+// OK opens the items' list rather than saying the same again; the item typed again is taken.
 TEST_F(PurchaseWindows, ALinesRefusalIsTitledAsItsForm)
 {
+    logIn({{"ItemPurchases", "1111"}, {"Items", "1111"}});
     const NewPurchase p = newPurchaseWithLineTyped();
     ASSERT_TRUE(p.line);
     rt::Window *browse = p.browse, *form = p.form, *line = p.line;
-    otherStationWrites("DELETE FROM MrItem; INSERT INTO MrItem (ItemNumber, Description) VALUES (7, 'Carton')");
     for (const qint16 language : {1, 2}) {
         SCOPED_TRACE(language);
+        otherStationWrites(language == 1 ? "DELETE FROM MrItem; INSERT INTO MrItem (ItemNumber, Description) VALUES (7, 'Carton')"
+                                         : "DELETE FROM MrItem; INSERT INTO MrItem (ItemNumber, Description) VALUES (8, 'Carton')");
         GLO_LANGUAGENO() = language;
         const int shown = m_boxes.count();
         line->post(rt::Event::Accepted, purchase::LineOk);
@@ -749,7 +752,17 @@ TEST_F(PurchaseWindows, ALinesRefusalIsTitledAsItsForm)
         EXPECT_TRUE(box.contains(QStringLiteral("Carton"))) << box.toStdString();
         EXPECT_TRUE(lines().empty());
         EXPECT_TRUE(line->isOpen());
+        EXPECT_EQ(line->value(purchase::Item).toString().trimmed(), "");
+        if (language == 1)
+            enter(line, purchase::Item, QStringLiteral("Carton"));
     }
+    const int opened = m_opened, boxes = m_boxes.count();
+    line->post(rt::Event::Accepted, purchase::LineOk);
+    ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != line && m_last->isOpen(); }));
+    EXPECT_EQ(m_boxes.count(), boxes);
+    m_last->post(rt::Event::Accepted, m_last->number(QStringLiteral("?Close")));
+    ASSERT_TRUE(back(line));
+    EXPECT_TRUE(lines().empty());
     line->post(rt::Event::Accepted, purchase::LineCancel);
     ASSERT_TRUE(back(form));
     form->post(rt::Event::Accepted, purchase::Cancel);

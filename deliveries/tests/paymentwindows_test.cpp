@@ -29,6 +29,7 @@
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
@@ -46,7 +47,7 @@ namespace line {
 constexpr int Note = 2, AccountCode = 7, ExportButton = 11, Qty = 14, Price = 16, Amount = 18, Vat = 20, Ok = 21, Cancel = 22;
 }
 namespace cost {
-constexpr int AccountCode = 2, Amount = 6, VatCode = 12, Status = 16, Part = 18, Ok = 19;
+constexpr int AccountCode = 2, Amount = 6, VatCode = 12, VatName = 14, Status = 16, Part = 18, Ok = 19;
 }
 
 std::vector<rt::FileManager *> seededFiles()
@@ -163,6 +164,22 @@ qint32 addLevy()
     VAT().VatRate = 14;
     EXPECT_TRUE(ACCESS_MrVat().update());
     return levy;
+}
+
+// A cost of LEVY on file as an agent's file gives it: 10.00 with 1.41 VAT (S at 14 % would work
+// out 1.40), on line 3 of note D1 of payment 7.
+void storeLevyCost()
+{
+    const qint32 levy = addLevy();
+    ACCESS_MrPayC().primeRecord();
+    PAYC().PayAutoNumber = 7;
+    setText(PAYC().DnNumber, "D1");
+    PAYC().DetailCostNumber = 3;
+    PAYC().AccNumber = levy;
+    PAYC().CostAmount = 10;
+    setText(PAYC().VatCode, "S");
+    PAYC().VatPart = 1.41;
+    EXPECT_TRUE(ACCESS_MrPayC().insert());
 }
 
 // The first record of `file` in the order of `key` (its buffer `record`), read on the test's own
@@ -806,18 +823,7 @@ class StoredCostOk : public PaymentWindows, public ::testing::WithParamInterface
 
 TEST_P(StoredCostOk, KeepsItsVatUnlessItsAmountChanged)
 {
-    rt::Window *form = costForm(RequestChange, [] {
-        const qint32 levy = addLevy();
-        ACCESS_MrPayC().primeRecord();
-        PAYC().PayAutoNumber = 7;
-        setText(PAYC().DnNumber, "D1");
-        PAYC().DetailCostNumber = 3;
-        PAYC().AccNumber = levy;
-        PAYC().CostAmount = 10;
-        setText(PAYC().VatCode, "S");
-        PAYC().VatPart = 1.41;
-        EXPECT_TRUE(ACCESS_MrPayC().insert());
-    });
+    rt::Window *form = costForm(RequestChange, storeLevyCost);
     ASSERT_TRUE(form);
     if (const char *typed = GetParam().typed) {
         rt::test::typeInto(qobject_cast<QLineEdit *>(form->controlWidget(cost::Amount)), QString::fromLatin1(typed));
@@ -834,6 +840,42 @@ INSTANTIATE_TEST_SUITE_P(AsItWasOrChanged, StoredCostOk,
                          ::testing::Values(StoredCostCase{"AsItWas", nullptr, 10, 1.41},
                                            StoredCostCase{"AmountChanged", "20", 20, 2.80}),
                          [](const ::testing::TestParamInfo<StoredCostCase> &info) { return std::string(info.param.name); });
+
+// A cost shows the description of its VAT code beside it: a stored cost as it opens, and a new
+// one (blank at first) once its account gave it the code.
+class CostVatName : public PaymentWindows, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(CostVatName, IsShownBesideTheCode)
+{
+    const bool stored = GetParam();
+    rt::Window *form = costForm(stored ? RequestChange : RequestInsert, [stored] {
+        if (stored)
+            storeLevyCost();
+        else
+            (void)addLevy();
+        ACCESS_MrVat().file().clearBuffer();
+        setText(VAT().VatCode, "S");
+        EXPECT_TRUE(ACCESS_MrVat().fetch(VAT_VATCODEKEY));
+        setText(VAT().Description, "Standard rate");
+        EXPECT_TRUE(ACCESS_MrVat().update());
+        if (!stored)
+            ACCESS_MrPayC().primeRecord();
+    });
+    ASSERT_TRUE(form);
+    if (!stored) {
+        EXPECT_EQ(form->value(cost::VatName).toString().trimmed(), "");
+        enter(form, cost::AccountCode, QStringLiteral("LEVY"));
+    }
+    ASSERT_TRUE(waitFor([&] { return form->value(cost::VatName).toString().trimmed() == "Standard rate"; }))
+        << form->value(cost::VatName).toString().toStdString();
+    form->post(rt::Event::Accepted, form->number("?Cancel"));
+    ASSERT_TRUE(waitEnded());
+}
+
+INSTANTIATE_TEST_SUITE_P(StoredOrNew, CostVatName, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) { return std::string(info.param ? "Stored" : "New"); });
 
 // Enter in a cost's account and VAT code entries looks each code up, as leaving the entry does,
 // and leaves the cost open: the account proposes its amount, the VAT code asks for its status.
@@ -1520,4 +1562,222 @@ TEST_F(PaymentWindows, OkTakesTheAccountALineShows)
     EXPECT_DOUBLE_EQ(amount, 13.04);
     EXPECT_EQ(rt::Decimal::fromPackedBcd(taken.VatAmount, int(sizeof taken.VatAmount), 2).toString(), "1.96");
     leaveAndClose(payment, header::Ok);
+}
+
+namespace {
+
+namespace desktop = rt::test::desktop;
+
+// How OK is pressed, as a user presses it: its button clicked, Alt+O, or Enter in another entry
+// (OK is the default button).
+enum class Press { Click, AltO, EnterInAmount };
+
+void pressOk(rt::Window *form, int ok, int amount, Press press)
+{
+    switch (press) {
+    case Press::Click:
+        desktop::click(form->controlWidget(ok));
+        break;
+    case Press::AltO:
+        desktop::key(Qt::Key_O, Qt::AltModifier);
+        break;
+    case Press::EnterInAmount:
+        desktop::click(form->controlWidget(amount));
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return form->controlWidget(amount)->hasFocus(); }));
+        desktop::key(Qt::Key_Return);
+        break;
+    }
+}
+
+struct CodeOkCase
+{
+    const char *name;
+    qint16 language;
+    bool stored;     // the line or cost on file with its account, typed over; else a new one
+    bool tabFirst;   // the code left by Tab before OK (its list opens and is closed)
+    Press press;
+};
+
+std::string caseName(const ::testing::TestParamInfo<CodeOkCase> &info)
+{
+    return std::string(info.param.name);
+}
+
+class PaymentLineCodeOk : public PaymentWindows, public ::testing::WithParamInterface<CodeOkCase>
+{
+protected:
+    // Replaces what the entry of `form` holds by the user's keys: a click into it, End and
+    // Backspace over what it holds, and once the form has done what the click set off, the text.
+    static void typeOver(rt::Window *form, int control, const QString &text)
+    {
+        QWidget *const entry = form->controlWidget(control);
+        auto *edit = qobject_cast<QLineEdit *>(entry);
+        desktop::click(entry);
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return entry->hasFocus(); }));
+        ASSERT_TRUE(drain(form));
+        desktop::key(Qt::Key_End);
+        for (qsizetype i = edit->text().size(); i > 0; --i)
+            desktop::key(Qt::Key_Backspace);
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return edit->text().isEmpty(); })) << edit->text().toStdString();
+        desktop::type(text);
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return edit->text() == text; })) << edit->text().toStdString();
+    }
+    // The code left by Tab: the accounts' list opens, and is closed without a choice.
+    void tabAndCloseTheList(rt::Window *form)
+    {
+        const int opened = m_opened;
+        desktop::key(Qt::Key_Tab);
+        ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != form && m_last->isOpen(); }));
+        m_last->post(rt::Event::Accepted, m_last->number("?Close"));
+        ASSERT_TRUE(back(form));
+        settle();
+    }
+    // OK pressed, once the form is in front again: the list opens, once, and is closed without a
+    // choice; the form stays open.
+    void okOpensTheListOnce(rt::Window *form, int ok, int amount, Press press)
+    {
+        ASSERT_TRUE(waitFor([&] { return form->widget()->isActiveWindow(); }));
+        const int opened = m_opened;
+        pressOk(form, ok, amount, press);
+        ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != form && m_last->isOpen(); }));
+        m_last->post(rt::Event::Accepted, m_last->number("?Close"));
+        ASSERT_TRUE(back(form));
+        settle();
+        EXPECT_EQ(m_opened, opened + 1) << "the list opens once";
+        ASSERT_TRUE(form->isOpen()) << "saved";
+    }
+};
+
+using CostCodeOk = PaymentLineCodeOk;
+
+} // namespace
+
+// OK saves what the form shows: a payment line whose account entry shows "ZZ", a code no account
+// has (a new line, or its stored account S1 typed over), is not saved however OK is pressed: the
+// accounts' list opens once, and closed without a choice the line stays open with nothing
+// written (before: a new line was saved with no account and posted to the note, or the stored
+// account kept silently).
+TEST_P(PaymentLineCodeOk, OpensTheListOnceAndSavesNothing)
+{
+    const CodeOkCase c = GetParam();
+    showIn(c.language);
+    rt::Window *payment = newPaymentWithLine();
+    ASSERT_TRUE(payment);
+    rt::Window *form = open(payment, c.stored ? header::LineChange : header::LineInsert);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(waitFor([&] { return form->widget()->isActiveWindow(); }));
+    if (!c.stored)
+        enter(form, line::Note, QStringLiteral("D1"));
+    const double paid = double(storedNote("D1").TotalPaid);
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, line::AccountCode, QStringLiteral("ZZ")));
+    if (c.tabFirst) {
+        ASSERT_NO_FATAL_FAILURE(tabAndCloseTheList(form));
+    }
+    ASSERT_NO_FATAL_FAILURE(okOpensTheListOnce(form, line::Ok, line::Amount, c.press));
+    EXPECT_EQ(form->value(line::AccountCode).toString().trimmed(), "ZZ");
+    EXPECT_EQ(records(ACCESS_MrPayD()), 1);
+    EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), paid);
+    form->post(rt::Event::Accepted, line::Cancel);
+    ASSERT_TRUE(back(payment));
+    leaveAndClose(payment, header::Cancel);
+}
+
+INSTANTIATE_TEST_SUITE_P(NewOrStored, PaymentLineCodeOk,
+                         ::testing::Values(CodeOkCase{"NewLineOkClicked", 1, false, false, Press::Click},
+                                           CodeOkCase{"NewLineAltOInAfrikaans", 2, false, false, Press::AltO},
+                                           CodeOkCase{"StoredLineOkClicked", 1, true, false, Press::Click},
+                                           CodeOkCase{"StoredLineTabThenEnterInTheAmountInAfrikaans", 2, true, true,
+                                                      Press::EnterInAmount}),
+                         caseName);
+
+// The same for a market cost, with no account (a new cost) or its stored account typed over: OK,
+// also after Tab, opens the list once and writes nothing.
+TEST_P(CostCodeOk, OpensTheListOnceAndSavesNothing)
+{
+    const CodeOkCase c = GetParam();
+    logIn({{"Payments", "1111"}, {"MarketAccounts", "1111"}});
+    showIn(c.language);
+    rt::Window *form = !c.stored ? newCost() : costForm(RequestChange, storeLevyCost);
+    ASSERT_TRUE(form);
+    const qint64 costs = records(ACCESS_MrPayC());
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, cost::AccountCode, QStringLiteral("ZZ")));
+    if (c.tabFirst) {
+        ASSERT_NO_FATAL_FAILURE(tabAndCloseTheList(form));
+    }
+    ASSERT_NO_FATAL_FAILURE(okOpensTheListOnce(form, cost::Ok, cost::Amount, c.press));
+    EXPECT_EQ(records(ACCESS_MrPayC()), costs);
+    form->post(rt::Event::Accepted, form->number("?Cancel"));
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(records(ACCESS_MrPayC()), costs);
+    if (c.stored) {
+        const qint32 account = firstCost().AccNumber;
+        EXPECT_NE(account, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NewOrStored, CostCodeOk,
+                         ::testing::Values(CodeOkCase{"NewCostOkClicked", 1, false, false, Press::Click},
+                                           CodeOkCase{"NewCostTabThenAltOInAfrikaans", 2, false, true, Press::AltO},
+                                           CodeOkCase{"StoredCostTabThenEnterInTheAmount", 1, true, true,
+                                                      Press::EnterInAmount}),
+                         caseName);
+
+// A VAT part the user typed is saved as typed: a new cost of LEVY (VAT code S at 14 %, no
+// status), 10, a click into the VAT part (the status never visited), 1.50 and OK, however
+// pressed, is a cost of 10.00 with 1.50 VAT (before: OK worked it out again, 1.40).
+using TypedVatPart = PaymentLineCodeOk;
+
+TEST_P(TypedVatPart, IsSavedAsTyped)
+{
+    const CodeOkCase c = GetParam();
+    showIn(c.language);
+    rt::Window *form = costForm(RequestInsert, [] { (void)addLevy(); });
+    ASSERT_TRUE(form);
+    QWidget *const amount = form->controlWidget(cost::Amount);
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, cost::AccountCode, QStringLiteral("LEVY")));
+    desktop::key(Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return amount->hasFocus(); }));
+    ASSERT_TRUE(drain(form));
+    desktop::type(QStringLiteral("10"));
+    ASSERT_TRUE(waitFor([&] { return qobject_cast<QLineEdit *>(amount)->text() == "10"; }));
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, cost::Part, QStringLiteral("1.50")));
+    if (c.press == Press::EnterInAmount)
+        desktop::key(Qt::Key_Return);   // in the VAT part, where OK is the default button
+    else
+        pressOk(form, cost::Ok, cost::Amount, c.press);
+    ASSERT_TRUE(waitEnded());
+    const MrPayCRecord saved = firstCost();
+    const double amountSaved = saved.CostAmount, vat = saved.VatPart;
+    EXPECT_DOUBLE_EQ(amountSaved, 10);
+    EXPECT_DOUBLE_EQ(vat, 1.50);
+}
+
+INSTANTIATE_TEST_SUITE_P(OkPressed, TypedVatPart,
+                         ::testing::Values(CodeOkCase{"Click", 1, false, false, Press::Click},
+                                           CodeOkCase{"AltOInAfrikaans", 2, false, false, Press::AltO},
+                                           CodeOkCase{"EnterInTheVatPart", 1, false, false, Press::EnterInAmount}),
+                         caseName);
+
+// Tabbing through a stored cost changes nothing: an agent file's cost of 10.00 with 1.41 VAT (S
+// at 14 %), opened for a change, Tab seven times typing nothing (the VAT status left on the
+// way), Enter on OK: the cost keeps 1.41 (before: 1.40, worked out again as the status was
+// left). R44.
+TEST_F(PaymentWindows, TabbingThroughAStoredCostChangesNothing)
+{
+    rt::Window *form = costForm(RequestChange, storeLevyCost);
+    ASSERT_TRUE(form);
+    QWidget *const account = form->controlWidget(cost::AccountCode);
+    ASSERT_TRUE(waitFor([&] { return account->hasFocus(); }));
+    for (int i = 0; i < 7; ++i) {
+        desktop::key(Qt::Key_Tab);
+        settle();
+    }
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == form->controlWidget(cost::Ok); }));
+    EXPECT_DOUBLE_EQ(decimal(form, cost::Part), 1.41);
+    desktop::key(Qt::Key_Return);
+    ASSERT_TRUE(waitEnded());
+    const MrPayCRecord stored = firstCost();
+    const double amount = stored.CostAmount, vat = stored.VatPart;
+    EXPECT_DOUBLE_EQ(amount, 10);
+    EXPECT_DOUBLE_EQ(vat, 1.41);
 }

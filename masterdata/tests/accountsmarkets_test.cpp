@@ -366,10 +366,11 @@ TEST_F(AccountsMarketsTest, TheDeductionFormTakesTheAccountsVatAndRefusesWhatThe
 
 // The deduction's account A1, chosen by its code, is deleted at another station and entered again
 // under the same code (a new record, under a new number) before OK: OK names the account gone, as
-// the record layer names a record gone, in the user's language, and saves nothing.
+// the record layer names a record gone, in the user's language, and saves nothing. Said once: the
+// account's code is emptied, and the next OK opens the accounts' list rather than saying it again.
 TEST_F(AccountsMarketsTest, TheDeductionFormNamesAnAccountReplacedAtAnotherStation)
 {
-    logIn({{"MarketDeductions", "1111"}});
+    logIn({{"MarketDeductions", "1111"}, {"MarketAccounts", "1111"}});
     start([] {
         addVat("S", "Standard", 15.0F);
         addAccount("A1", 2, "S", "E");
@@ -394,9 +395,36 @@ TEST_F(AccountsMarketsTest, TheDeductionFormNamesAnAccountReplacedAtAnotherStati
                                             "VatCode, VatStatus) VALUES (2, 'A1', 'Account', 2, 'S', 'E')"),
               QString());
 
-    ASSERT_NO_FATAL_FAILURE(expectOkRefusedInEachLanguage(form, "The account A1 was deleted by another station.",
-                                                          "Die rekening A1 is deur 'n ander werkstasie geskrap.",
-                                                          [] { EXPECT_EQ(records(ACCESS_MrMDed()), 0); }));
+    mdtest::MessageBoxes boxes;
+    struct Round { qint16 language; const char *told; const char *again; };
+    const Round rounds[] = {
+        {1, "The account A1 was deleted by another station.",
+         "DELETE FROM MrAccs WHERE AccCode = 'A1'; INSERT INTO MrAccs (AccNumber, AccCode, Description, "
+         "TypeOfDeduction, VatCode, VatStatus) VALUES (3, 'A1', 'Account', 2, 'S', 'E')"},
+        {2, "Die rekening A1 is deur 'n ander werkstasie geskrap.", nullptr},
+    };
+    for (const Round &r : rounds) {
+        SCOPED_TRACE(r.language);
+        ASSERT_NO_FATAL_FAILURE(expectOkRefusedIn(form, boxes, r.language, r.told));
+        EXPECT_EQ(records(ACCESS_MrMDed()), 0);
+        // Said once: the account's code is emptied and the next OK opens the accounts' list.
+        EXPECT_EQ(form->value(AccountCode).toString().trimmed(), "");
+        const int shown = boxes.count();
+        const int opened = m_opened;
+        form->post(rt::Event::Accepted, form->number("?OK"));
+        ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != form && m_last->isOpen(); }));
+        m_last->post(rt::Event::Accepted, m_last->number("?Close"));
+        ASSERT_TRUE(back(form));
+        EXPECT_EQ(boxes.count(), shown);
+        EXPECT_EQ(records(ACCESS_MrMDed()), 0);
+        if (!r.again)
+            break;
+        // A1 chosen again, and replaced again at the other station.
+        form->setValue(AccountCode, QString("A1"));
+        form->post(rt::Event::Accepted, AccountCode);
+        settle();
+        EXPECT_EQ(rt::test::runAsAnotherStation(QDir::current().filePath(QStringLiteral("orva.vrx")), r.again), QString());
+    }
     form->post(rt::Event::Accepted, form->number("?Cancel"));
     ASSERT_TRUE(back(m_window));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));

@@ -144,6 +144,21 @@ void MasterTest::settle()
         QCoreApplication::processEvents();
 }
 
+void MasterTest::expectOkRefusedIn(rt::Window *form, const MessageBoxes &boxes, qint16 language, const char *told)
+{
+    GLO_LANGUAGENO() = language;
+    const int shown = boxes.count();
+    form->post(rt::Event::Accepted, form->number("?OK"));
+    const bool refused = waitFor([&] { return boxes.count() == shown + 1; });
+    GLO_LANGUAGENO() = 1;
+    // Saved instead, the form is gone.
+    ASSERT_TRUE(refused) << "saved";
+    ASSERT_TRUE(drain(form));
+    EXPECT_TRUE(boxes.shown().back().endsWith(QString::fromUtf8(told))) << qPrintable(boxes.shown().back());
+    EXPECT_EQ(boxes.count(), shown + 1);
+    EXPECT_TRUE(form->isOpen());
+}
+
 void MasterTest::expectOkRefusedInEachLanguage(rt::Window *form, const char *english, const char *afrikaans,
                                                const std::function<void()> &nothingWritten)
 {
@@ -151,17 +166,7 @@ void MasterTest::expectOkRefusedInEachLanguage(rt::Window *form, const char *eng
     const std::pair<qint16, const char *> told[] = {{1, english}, {2, afrikaans}};
     for (const auto &[language, text] : told) {
         SCOPED_TRACE(language);
-        GLO_LANGUAGENO() = language;
-        const int shown = boxes.count();
-        form->post(rt::Event::Accepted, form->number("?OK"));
-        const bool refused = waitFor([&] { return boxes.count() == shown + 1; });
-        GLO_LANGUAGENO() = 1;
-        // Saved instead, the form is gone.
-        ASSERT_TRUE(refused);
-        ASSERT_TRUE(drain(form));
-        EXPECT_TRUE(boxes.shown().back().endsWith(QString::fromUtf8(text))) << qPrintable(boxes.shown().back());
-        EXPECT_EQ(boxes.count(), shown + 1);
-        EXPECT_TRUE(form->isOpen());
+        ASSERT_NO_FATAL_FAILURE(expectOkRefusedIn(form, boxes, language, text));
         nothingWritten();
     }
 }

@@ -82,6 +82,9 @@ protected:
     // OK pressed in `form` once in English and once in Afrikaans is refused each time with one
     // box ending with that language's text, the form staying open; `nothingWritten` checks the
     // files after each. Call under ASSERT_NO_FATAL_FAILURE.
+    // OK pressed in `form` in the user's language `language` is refused with one box (caught by
+    // `boxes`) ending with `told`, the form staying open. Call under ASSERT_NO_FATAL_FAILURE.
+    static void expectOkRefusedIn(rt::Window *form, const MessageBoxes &boxes, qint16 language, const char *told);
     void expectOkRefusedInEachLanguage(rt::Window *form, const char *english, const char *afrikaans,
                                        const std::function<void()> &nothingWritten);
 

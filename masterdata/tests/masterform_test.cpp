@@ -217,29 +217,48 @@ TEST_F(MasterFormTest, TheHistoryKeyRecallsTheRecordLastCompleted)
 
 // The farm F1, chosen by its code, is made another farm at another station (its number now holds
 // F7, "Hill farm") before OK: the land is not saved under it. OK names the farm as chosen, in the
-// user's language, saves nothing and leaves the form open; with F2 chosen instead the land is saved.
+// user's language, saves nothing and leaves the form open with the farm's code emptied, so that
+// the next OK opens the farms' list rather than saying the same again; a farm chosen again is
+// the one saved.
 TEST_F(MasterFormTest, ALandIsNotSavedUnderAFarmAnotherStationMadeAnother)
 {
     rt::Window *form = openForm();
     ASSERT_TRUE(form);
     const int code = form->number("?Land:FarmNumber"), description = form->number("?Land:FarmNumber:Description");
     form->setValue(form->number("?Land:LandCode"), QString("L1"));
-    form->setValue(code, QString("F1"));
-    form->post(rt::Event::Accepted, code);
-    ASSERT_TRUE(waitFor([&] { return form->text(description) == "Home farm"; }));
-    EXPECT_EQ(rt::test::runAsAnotherStation(QDir::current().filePath(QStringLiteral("orva.vrx")),
-                                            "UPDATE MrFarm SET FarmCode = 'F7', Description = 'Hill farm' "
-                                            "WHERE FarmCode = 'F1'"),
-              QString());
+    mdtest::MessageBoxes boxes;
+    struct Round { const char *farm, *name, *sql; qint16 language; const char *told; };
+    const Round rounds[] = {
+        {"F1", "Home farm", "UPDATE MrFarm SET FarmCode = 'F7', Description = 'Hill farm' WHERE FarmCode = 'F1'", 1,
+         "The farm F1 was changed or deleted by another station."},
+        {"F2", "River farm", "UPDATE MrFarm SET FarmCode = 'F8', Description = 'Top farm' WHERE FarmCode = 'F2'", 2,
+         "Die plaas F2 is deur 'n ander werkstasie verander of geskrap."},
+    };
+    for (const Round &r : rounds) {
+        SCOPED_TRACE(r.farm);
+        form->setValue(code, QString::fromLatin1(r.farm));
+        form->post(rt::Event::Accepted, code);
+        ASSERT_TRUE(waitFor([&] { return form->text(description) == QLatin1String(r.name); }));
+        EXPECT_EQ(rt::test::runAsAnotherStation(QDir::current().filePath(QStringLiteral("orva.vrx")), r.sql), QString());
+        ASSERT_NO_FATAL_FAILURE(expectOkRefusedIn(form, boxes, r.language, r.told));
+        EXPECT_EQ(records(ACCESS_MrLand()), 0);
+        EXPECT_EQ(form->value(code).toString(), "");
+        // The next OK asks for a choice: the farms' list, no message.
+        const int shown = boxes.count();
+        const int opened = m_opened;
+        form->post(rt::Event::Accepted, form->number("?OK"));
+        ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != form && m_last->isOpen(); }));
+        EXPECT_EQ(m_last->caption(), "Farms");
+        m_last->post(rt::Event::Accepted, m_last->number("?Close"));
+        ASSERT_TRUE(back(form));
+        EXPECT_EQ(boxes.count(), shown);
+        EXPECT_EQ(records(ACCESS_MrLand()), 0);
+    }
 
-    ASSERT_NO_FATAL_FAILURE(expectOkRefusedInEachLanguage(form, "The farm F1 was changed or deleted by another station.",
-                                                          "Die plaas F1 is deur 'n ander werkstasie verander of geskrap.",
-                                                          [] { EXPECT_EQ(records(ACCESS_MrLand()), 0); }));
-
-    // A farm chosen again is the one saved.
-    form->setValue(code, QString("F2"));
+    // A farm chosen again is the one saved: F8, farm number 2.
+    form->setValue(code, QString("F8"));
     form->post(rt::Event::Accepted, code);
-    ASSERT_TRUE(waitFor([&] { return form->text(description) == "River farm"; }));
+    ASSERT_TRUE(waitFor([&] { return form->text(description) == "Top farm"; }));
     form->post(rt::Event::Accepted, form->number("?OK"));
     ASSERT_TRUE(waitFor([&] { return m_window->isOpen() && records(ACCESS_MrLand()) == 1; }));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));

@@ -6,8 +6,11 @@
 #include <map>
 
 #include <QByteArray>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QStringList>
+#include <QWidget>
 
 #include "runtime/ui/picturetext.h"
 #include "runtime/core/decimal.h"
@@ -68,6 +71,40 @@ QString renumberedText(const QStringList &before, const QStringList &after)
 }
 
 } // namespace
+
+std::optional<QString> codeOnFile(FileManager &file, int codeKey, int codeField, const QString &shown)
+{
+    const QString code = shown.trimmed();
+    if (code.isEmpty())
+        return QString();
+    RecordFile &f = file.file();
+    const QByteArray kept = bufferOf(f);
+    f.clearBuffer();
+    const FieldDecl &field = f.decl().fields[size_t(codeField)];
+    std::optional<QString> stored;
+    if (setFieldValue(field, f.buffer(), code) && file.tryFetch(codeKey))
+        stored = fieldValue(field, f.buffer()).toString().trimmed();
+    std::memcpy(f.buffer(), kept.constData(), size_t(kept.size()));
+    return stored;
+}
+
+std::optional<QString> codeOfNumber(FileManager &other, int numberKey, int numberField, int codeField,
+                                    const RecordFile &record, int recordField)
+{
+    RecordFile &f = other.file();
+    const QByteArray kept = bufferOf(f);
+    f.clearBuffer();
+    const QByteArray none = bufferOf(f);
+    f.assignField(numberField, &record, recordField);
+    const bool numbered = bufferOf(f) != none;
+    std::optional<QString> code;
+    if (other.tryFetch(numberKey))
+        code = fieldValue(f.decl().fields[size_t(codeField)], f.buffer()).toString().trimmed();
+    else if (!numbered)
+        code = QString();
+    std::memcpy(f.buffer(), kept.constData(), size_t(kept.size()));
+    return code;
+}
 
 QString leaveChangesText()
 {
@@ -208,6 +245,29 @@ struct UpdateForm::Private
     std::vector<int> primedFields;
     QByteArray primed;
     std::vector<CodeLookup> lookups;
+    // Per lookup: the record chosen for it as last shown or taken, and whether another station
+    // replaced or deleted that record since a write was refused for it (its entry then shows
+    // nothing until another record is taken).
+    std::vector<QByteArray> chosen;
+    std::vector<bool> stale;
+    std::vector<QByteArray> shownFor;   // the number each lookup's entry was last filled for
+    // The code entries (addCodeEntry), with how the user last left each: whether it was left
+    // since it last had the focus, and by Tab; whether its button was pressed for the user and
+    // not yet handled; whether a record taken for it moves the focus on (movesOn).
+    struct CodeEntry
+    {
+        int entry = 0;
+        int button = 0;
+        std::function<std::optional<QString>()> heldCode;
+        std::function<std::optional<QString>()> onFile;
+        bool lookup = false;    // a lookup's entry (addCodeLookup), whose choice the form keeps
+        bool left = false;
+        bool leftByTab = false;
+        bool pressed = false;
+        bool movesOn = true;
+    };
+    std::vector<CodeEntry> codeEntries;
+    std::unique_ptr<QObject> leaveWatch;   // follows the code entries' focus
     // Leave rules by entry (in control order, as OK runs them); the entry with one that the
     // focus is in or left for OK (0: none), and whether its rule has yet to run for that visit
     // (`leaving`) or ran as it was accepted.
@@ -258,14 +318,148 @@ struct UpdateForm::Private
         return accepted;
     }
 
-    // The other record by the number in the form's record, shown in the entry and display.
-    void showLookup(const CodeLookup &l)
+    CodeEntry *codeEntry(int entry)
     {
+        for (CodeEntry &c : codeEntries)
+            if (c.entry == entry)
+                return &c;
+        return nullptr;
+    }
+
+    // How the user leaves the code entries, told by the focus as it leaves them: Tab, or a control
+    // of their choosing. A box or another window taking the keys for a while leaves none.
+    void watchCodeEntries();
+
+    // Follows what becomes of the code entries, before the event's handlers run: accepted (Enter
+    // with the focus still there, or left), or their lookup button pressed by the user.
+    void followCodeEntries(const WindowEvent &e)
+    {
+        if (e.event != Event::Accepted)
+            return;
+        for (CodeEntry &c : codeEntries) {
+            if (e.control == c.entry)
+                c.movesOn = !c.left || c.leftByTab;
+            else if (e.control == c.button && !c.pressed)
+                c.movesOn = true;
+        }
+    }
+
+    // A button pressed for the user is pressed no more once its event was handled, or dropped.
+    void lookupHandled(const WindowEvent &e)
+    {
+        if (e.event == Event::Accepted)
+            for (CodeEntry &c : codeEntries)
+                if (e.control == c.button)
+                    c.pressed = false;
+    }
+
+    void pressLookup(int entry)
+    {
+        CodeEntry *c = codeEntry(entry);
+        if (!c || c->pressed)
+            return;
+        // Left for OK or Cancel: the one refuses and opens the list itself, the other needs none.
+        for (int control : {ok, cancel}) {
+            QWidget *widget = control ? window->controlWidget(control) : nullptr;
+            if (c->left && !c->leftByTab && widget && widget->window()->focusWidget() == widget)
+                return;
+        }
+        c->pressed = true;
+        window->post(Event::Accepted, c->button);
+    }
+
+    // OK saves what the form shows: false, with the first entry that shows another code than its
+    // record's selected and its list opening, when one does.
+    bool codesShown()
+    {
+        std::vector<CodeEntry *> inOrder;
+        for (CodeEntry &c : codeEntries)
+            inOrder.push_back(&c);
+        std::sort(inOrder.begin(), inOrder.end(), [](const CodeEntry *a, const CodeEntry *b) { return a->entry < b->entry; });
+        for (CodeEntry *c : inOrder) {
+            if (!window->isEnabled(c->entry) || window->isHidden(c->entry) || window->isReadOnly(c->entry))
+                continue;
+            // A record deleted meanwhile under the code shown is named by the write; an entry
+            // that shows none for it (emptied once the write named it) asks for a choice.
+            const std::optional<QString> held = c->heldCode();
+            const QString shown = window->value(c->entry).toString().trimmed();
+            if (held ? shown == *held : !shown.isEmpty())
+                continue;
+            window->select(c->entry);
+            c->movesOn = false;
+            if (!c->pressed) {
+                c->pressed = true;
+                window->post(Event::Accepted, c->button);
+            }
+            return false;
+        }
+        return true;
+    }
+
+    // The code of the record the lookup holds, as the form took it: empty for none, nullopt when
+    // its number names no record (or the record was replaced since a write was refused for it).
+    // Without a record taken, the one its number names now.
+    std::optional<QString> heldCode(size_t index)
+    {
+        const CodeLookup &l = lookups[index];
+        if (stale[index])
+            return std::nullopt;
+        if (!chosen[index].isEmpty()) {
+            const FieldDecl &code = l.other->file().decl().fields[size_t(l.codeField)];
+            return fieldValue(code, reinterpret_cast<const unsigned char *>(chosen[index].constData())).toString().trimmed();
+        }
+        return codeOfNumber(*l.other, l.numberKey, l.numberField, l.codeField, file(), l.recordField);
+    }
+
+    // A write was refused because a record chosen in the form is no longer the one chosen: each
+    // entry whose record another station replaced or deleted shows nothing, so that the next OK
+    // asks for a choice.
+    void emptyReplacedChoices()
+    {
+        for (size_t i = 0; i < lookups.size(); ++i) {
+            const CodeLookup &l = lookups[i];
+            RecordFile &other = l.other->file();
+            const QByteArray kept = bufferOf(other);
+            other.assignField(l.numberField, &file(), l.recordField);
+            const bool replaced = !chosen[i].isEmpty()
+                                  && (!l.other->tryFetch(l.numberKey)
+                                      || !sameRecord(other.decl(), other.buffer(),
+                                                     reinterpret_cast<const unsigned char *>(chosen[i].constData())));
+            std::memcpy(other.buffer(), kept.constData(), size_t(kept.size()));
+            if (replaced) {
+                stale[i] = true;
+                showLookup(i);
+            }
+        }
+        for (CodeEntry &c : codeEntries)
+            if (!c.lookup)
+                if (const std::optional<QString> now = c.onFile(); !now || window->value(c.entry).toString().trimmed() != *now)
+                    window->setValue(c.entry, QString());
+    }
+
+    // The other record by the number in the form's record, shown in the display, and in the
+    // entry when the number changed since the entry was filled or the record was just taken
+    // (`taken`): a code the user typed and the form did not take stays as typed, for OK to find.
+    void showLookup(size_t index, bool taken = false)
+    {
+        const CodeLookup &l = lookups[index];
+        if (stale[index]) {
+            window->setValue(l.entry, QString());
+            if (l.display)
+                window->setValue(l.display, QString());
+            return;
+        }
+        const FieldDecl &held = file().decl().fields[size_t(l.recordField)];
+        const QByteArray number(reinterpret_cast<const char *>(file().buffer()) + held.offset, held.size);
+        const bool fill = taken || number != shownFor[index];
+        shownFor[index] = number;
         RecordFile &other = l.other->file();
         other.assignField(l.numberField, &file(), l.recordField);
         const bool found = l.other->fetch(l.numberKey);
+        chosen[index] = found ? bufferOf(other) : QByteArray();
         const FieldDecl &code = other.decl().fields[size_t(l.codeField)];
-        window->setValue(l.entry, found ? fieldValue(code, other.buffer()) : QVariant(QString()));
+        if (fill)
+            window->setValue(l.entry, found ? fieldValue(code, other.buffer()) : QVariant(QString()));
         // What the user sees here is what the record is saved with, or nothing is saved.
         if (found)
             relate->choose(l.recordField, *l.other, l.numberKey, l.numberField,
@@ -301,27 +495,33 @@ struct UpdateForm::Private
         return code.isEmpty() ? noun : noun + QLatin1Char(' ') + code;
     }
 
-    // Tells the user when the last write refused because a record looked up in the form is no
-    // longer the one chosen; true when it did.
-    bool tellChoiceRefused() const
+    // After a write that failed: when it refused because a record looked up in the form is no
+    // longer the one chosen, the user is told so (unless the write told it since `told`) and the
+    // entries of the records replaced are emptied; true then.
+    bool refusedForChoice(quint64 told)
     {
         const QString why = relate->choiceRefused();
         if (why.isEmpty())
             return false;
-        message(why, window->caption(), MessageIcon::Exclamation);
+        if (messagesShown() == told)
+            message(why, window->caption(), MessageIcon::Exclamation);
+        emptyReplacedChoices();
         return true;
     }
 
-    void takeLookedUp(const CodeLookup &l)
+    void takeLookedUp(size_t index)
     {
+        const CodeLookup &l = lookups[index];
         file().assignField(l.recordField, &l.other->file(), l.numberField);
-        showLookup(l);
-        if (l.next)
+        stale[index] = false;
+        showLookup(index, true);
+        if (l.next && codeEntry(l.entry)->movesOn)
             window->select(l.next);
     }
 
-    void codeAccepted(const CodeLookup &l)
+    void codeAccepted(size_t index)
     {
+        const CodeLookup &l = lookups[index];
         const QString typed = window->value(l.entry).toString().trimmed();
         if (typed.isEmpty())
             return;
@@ -330,13 +530,14 @@ struct UpdateForm::Private
         (void)setFieldValue(other.decl().fields[size_t(l.codeField)], other.buffer(), typed);
         // A miss leaves the typed code in the buffer, so the lookup opens at it.
         if (l.other->tryFetch(l.codeKey))
-            takeLookedUp(l);
+            takeLookedUp(index);
         else
-            window->post(Event::Accepted, l.button);
+            pressLookup(l.entry);
     }
 
-    void lookupPressed(const CodeLookup &l)
+    void lookupPressed(size_t index)
     {
+        const CodeLookup &l = lookups[index];
         auto &ctx = ThreadContext::current();
         const int saved = ctx.globalRequest;
         ctx.globalRequest = request::Select;
@@ -347,7 +548,7 @@ struct UpdateForm::Private
         const int answer = ctx.globalResponse;
         ctx.globalResponse = 0;
         if (answer == response::Completed)
-            takeLookedUp(l);
+            takeLookedUp(index);
     }
 
     RecordFile &file() const { return relate->file(); }
@@ -431,7 +632,7 @@ struct UpdateForm::Private
                 return relate->insert(); // the driver draws the number and reports what fails
             if (!relate->chosenStillStored()) {
                 renumbered->clear();
-                return false;   // nothing written; tellChoiceRefused() says why
+                return false;   // nothing written; refusedForChoice() says why
             }
             const QByteArray entries = bufferOf(f);
             const bool taken = files.tryFetch(autoKey);
@@ -481,6 +682,52 @@ struct UpdateForm::Private
     }
 };
 
+namespace {
+
+// Tells the form how the focus leaves and comes back to its code entries.
+class LeaveWatch : public QObject
+{
+public:
+    LeaveWatch(std::function<void(QObject *, const QFocusEvent *)> told)
+        : m_told(std::move(told))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+            m_told(watched, static_cast<const QFocusEvent *>(event));
+        return false;
+    }
+
+private:
+    std::function<void(QObject *, const QFocusEvent *)> m_told;
+};
+
+} // namespace
+
+void UpdateForm::Private::watchCodeEntries()
+{
+    if (codeEntries.empty())
+        return;
+    leaveWatch = std::make_unique<LeaveWatch>([this](QObject *watched, const QFocusEvent *e) {
+        for (CodeEntry &c : codeEntries) {
+            if (window->controlWidget(c.entry) != watched)
+                continue;
+            // A box or another window that takes the keys for a while, or a popup menu, leaves
+            // the focus where it was in the form: the entry is not left.
+            if (e->lostFocus() && (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason))
+                return;
+            c.left = e->lostFocus();
+            c.leftByTab = c.left && e->reason() == Qt::TabFocusReason;
+            return;
+        }
+    });
+    for (const CodeEntry &c : codeEntries)
+        if (QWidget *widget = window->controlWidget(c.entry))
+            widget->installEventFilter(leaveWatch.get());
+}
+
 UpdateForm::UpdateForm(Window &window, RelationManager &relate)
     : d(std::make_unique<Private>())
 {
@@ -506,8 +753,11 @@ UpdateForm::UpdateForm(Window &window, RelationManager &relate)
     window.addEventFilter([this](Window &, const WindowEvent &e) {
         if (!d->leaveRules.empty())
             d->followFocus(e);
+        d->followCodeEntries(e);
         return true;
     });
+    window.addAfterEventHook([this](Window &w) { d->lookupHandled(w.currentEvent()); });
+    window.addAfterOpenHook([this](Window &) { d->watchCodeEntries(); });
 }
 
 UpdateForm::~UpdateForm() = default;
@@ -553,9 +803,33 @@ void UpdateForm::addCodeLookup(const CodeLookup &lookup)
 {
     const size_t index = d->lookups.size();
     d->lookups.push_back(lookup);
+    d->chosen.emplace_back();
+    d->stale.push_back(false);
+    d->shownFor.emplace_back();
     d->window->setEnterAcceptsEntry(lookup.entry);
-    d->window->on(Event::Accepted, lookup.entry, [this, index] { d->codeAccepted(d->lookups[index]); });
-    d->window->on(Event::Accepted, lookup.button, [this, index] { d->lookupPressed(d->lookups[index]); });
+    d->window->on(Event::Accepted, lookup.entry, [this, index] { d->codeAccepted(index); });
+    d->window->on(Event::Accepted, lookup.button, [this, index] { d->lookupPressed(index); });
+    addCodeEntry(lookup.entry, lookup.button, [this, index] { return d->heldCode(index); });
+    d->codeEntries.back().lookup = true;
+}
+
+void UpdateForm::addCodeEntry(int entry, int button, std::function<std::optional<QString>()> heldCode,
+                              std::function<std::optional<QString>()> onFile)
+{
+    Private::CodeEntry c;
+    c.entry = entry;
+    c.button = button;
+    c.onFile = onFile ? std::move(onFile) : heldCode;
+    c.heldCode = std::move(heldCode);
+    d->codeEntries.push_back(std::move(c));
+}
+
+void UpdateForm::pressLookup(int entry) { d->pressLookup(entry); }
+
+bool UpdateForm::movesOn(int entry) const
+{
+    const Private::CodeEntry *c = d->codeEntry(entry);
+    return !c || c->movesOn;
 }
 int UpdateForm::request() const { return d->request; }
 
@@ -665,8 +939,8 @@ void UpdateForm::showRecord()
     }
     if (d->memoControl)
         d->window->setValue(d->memoControl, fromWindows1252(f.memo()));
-    for (const auto &l : d->lookups)
-        d->showLookup(l);
+    for (size_t i = 0; i < d->lookups.size(); ++i)
+        d->showLookup(i);
 }
 
 bool UpdateForm::takeRecord()
@@ -691,8 +965,8 @@ bool UpdateForm::takeRecord()
 void UpdateForm::completeForm(int vcrRequest)
 {
     Window &w = *d->window;
-    if (d->request != request::View && !d->acceptAll())
-        return;   // the entries stay as the rule left them
+    if (d->request != request::View && (!d->acceptAll() || !d->codesShown()))
+        return;   // the entries stay as the rule left them, or for a code to be chosen
     if (!takeRecord()) {
         message(QStringLiteral("A value is too large for its field."), w.caption(), MessageIcon::Exclamation);
         return;
@@ -713,8 +987,8 @@ void UpdateForm::completeForm(int vcrRequest)
             std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
             if (d->gone)
                 tellDeleted();
-            else if (messagesShown() == told)
-                (void)d->tellChoiceRefused();
+            else
+                (void)d->refusedForChoice(told);
             return;   // the managers said why, or the user was told it is gone; the entries stay
         }
         d->reserved = 0;
@@ -766,7 +1040,7 @@ void UpdateForm::completeForm(int vcrRequest)
         const quint64 told = messagesShown();
         if (!(d->write ? d->write() : d->relate->update(d->workOut))) {
             // A choice gone is said once: by the write when it told the user why, else here.
-            if (messagesShown() == told ? d->tellChoiceRefused() : !d->relate->choiceRefused().isEmpty())
+            if (d->refusedForChoice(told))
                 return;   // the entries stay, for another choice
             if (f.errorCode() == fileerror::ChangedByOther)
                 takeOtherStationsChanges(entries, entriesMemo, read);
@@ -832,9 +1106,10 @@ bool UpdateForm::writeNewRecordNow()
     RecordFile &f = d->file();
     const QByteArray entries = bufferOf(f);
     std::vector<int> renumbered;
+    const quint64 told = messagesShown();
     if (!d->insertNew(&renumbered)) {
         std::memcpy(f.buffer(), entries.constData(), size_t(entries.size()));
-        (void)d->tellChoiceRefused();
+        (void)d->refusedForChoice(told);
         return false;
     }
     d->reserved = f.position();

@@ -36,8 +36,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include <QString>
 #include <QtGlobal>
 
 #include "runtime_export.h"
@@ -95,14 +97,18 @@ public:
 
     // A code entry with a lookup button for a field that holds another file's record number:
     //  - a code typed and accepted (left, or Enter, which never presses OK there) is looked up
-    //    by the code key; found, its number goes into the form's record and the focus to
-    //    `next`; not found, the lookup button is pressed for the user, with the typed code in
-    //    the other buffer so the list opens there (a blank code does nothing);
+    //    by the code key; found, its number goes into the form's record and the focus to `next`
+    //    when the code was accepted by Enter or Tab (see movesOn); not found, the lookup button is
+    //    pressed for the user (pressLookup), with the typed code in the other buffer so the list
+    //    opens there (a blank code does nothing);
     //  - the button calls `lookup` (the other file's browse) with RequestSelect; a chosen record's
-    //    number goes into the form's record, its code into the entry, the focus to `next`;
+    //    number goes into the form's record, its code into the entry, the focus to `next` as
+    //    movesOn says;
     //  - when the form opens and after every change of the number, the other record is read by
     //    its number, so the entry and the `display` control (0: none) show its code and
-    //    `descriptionField`; a number that matches nothing leaves both blank.
+    //    `descriptionField`; a number that matches nothing leaves both blank;
+    //  - it is a code entry of the form (addCodeEntry) whose held code is the code of the record
+    //    its number names.
     struct CodeLookup
     {
         int entry = 0;              // the code entry
@@ -119,6 +125,34 @@ public:
         std::function<void()> lookup;
     };
     void addCodeLookup(const CodeLookup &lookup);
+
+    // A code entry with its lookup button. OK saves what the form shows: it refuses while an
+    // enabled entry shows another text than the code of the record the form holds for it (a code
+    // that matches nothing, its list left without a choice; a code typed over the one taken, or
+    // cleared), selects that entry and presses its button, so that the list opens once and the
+    // next OK saves what is chosen. `heldCode` gives the code of the record the form holds for
+    // the entry, as the form took it: empty when it holds none, std::nullopt when its record is
+    // gone (a record another station changed or deleted under the code shown is left to the
+    // write, which names it; an entry that shows no code for it asks for a choice). `onFile`
+    // gives that record's code as on file now (std::nullopt: gone); without it, `heldCode`
+    // stands for both. After a write refused because a record chosen in the form was replaced or
+    // deleted by another station, every entry that does not show its record's code as on file is
+    // emptied, so that the next OK asks for a choice rather than being refused again in the same
+    // words. addCodeLookup registers its entries itself; a form whose code entry takes its
+    // record itself (a VAT code or a note number held in the form's own record, a lookup of its
+    // own) registers it here, and uses pressLookup and movesOn as the lookups do.
+    void addCodeEntry(int entry, int button, std::function<std::optional<QString>()> heldCode,
+                      std::function<std::optional<QString>()> onFile = {});
+    // A code typed into the code entry `entry` matches nothing: its lookup button is pressed for
+    // the user, once (not again when OK finds the entry wrong meanwhile), unless the user left
+    // the entry for OK or Cancel: OK's refusal then opens the list, and Cancel needs none.
+    void pressLookup(int entry);
+    // Whether a record taken for the code entry `entry` (its code accepted, or chosen from the
+    // list its button opened) sends the focus on to the control the form sets after it: yes when
+    // the code was accepted by Enter or left by Tab, or when the user pressed the lookup button;
+    // no when the user left the entry for a control of their choosing (a click, an Alt letter,
+    // Shift+Tab), which keeps the focus, and after OK's refusal, which leaves it in the entry.
+    bool movesOn(int entry) const;
 
     // A rule of the entry `control` that runs whenever the entry is left, typed into or not (an
     // amount's VAT worked out when its VAT status is left): the focus going from it to another
@@ -175,6 +209,19 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+// For a code entry whose form keeps the code itself (UpdateForm::addCodeEntry): the code `shown`
+// as `file` stores it when a record has it under `codeKey` (its field `codeField`), empty for a
+// blank code, std::nullopt when no record has it. The file's buffer is left as it was.
+ORVA_RUNTIME_EXPORT std::optional<QString> codeOnFile(FileManager &file, int codeKey, int codeField,
+                                                      const QString &shown);
+
+// For a code entry of a field that holds another file's record number: the code (`codeField`) of
+// the record of `other` whose number (`numberField`, read by `numberKey`) `record`'s field
+// `recordField` holds; empty when it holds none (0), std::nullopt when no record has that number.
+// The other file's buffer is left as it was.
+ORVA_RUNTIME_EXPORT std::optional<QString> codeOfNumber(FileManager &other, int numberKey, int numberField,
+                                                        int codeField, const RecordFile &record, int recordField);
 
 // Esc on a form whose entries the user changed since it opened or last saved (see
 // Window::markUnchanged), or for which something was written meanwhile (`changedElsewhere`), asks

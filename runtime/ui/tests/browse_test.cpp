@@ -47,6 +47,7 @@
 #include "runtime/ui/message.h"
 #include "runtime/ui/updateform.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "runtime/testsupport/packed.h"
 
@@ -76,6 +77,7 @@ struct Harness
     bool askDelete = false;       // Delete asks its own question (no confirmation set)
     bool refuseChange = false;    // rights: Change refused, Delete disabled after every refresh
     bool reserves = false;        // Insert writes the new record before its form opens
+    int lookups = 0;              // times a form's farm lookup opened
     std::atomic<int> reads{0};    // times the farms' list read its page
 };
 
@@ -1300,6 +1302,7 @@ public:
         addEntry("&Land:", "Land:LandCode");
         farmCode = addLookup("&Farm:", "Land:FarmNumber", f.accessFarm, "Farm:FarmCodeKey", "Farm:FarmNumberKey",
                              "Farm:Description", [&f, &h] {
+                                 ++h.lookups;
                                  FarmBrowse(f, h).run();
                                  h.window = nullptr;   // the lookup's window is gone
                                  h.browse = nullptr;
@@ -2143,3 +2146,215 @@ TEST_F(BrowseTest, ARecordReplacedWhileDeleteIsAskedIsNotDeleted)
 }
 
 } // namespace
+
+namespace {
+
+namespace desktop = rt::test::desktop;
+
+// A new land of a farm (LandFarmForm) on a thread of its own, open with its land "L1"; the lands
+// on file once it closes, as farm number and code.
+struct LandOfAFarm
+{
+    Harness h;
+    int farmCode = 0, size = 0;
+    std::vector<std::pair<int, QString>> lands;
+
+    bool open()
+    {
+        start(h, [this](FixtureFiles &f) {
+            seedFarms(f);
+            EXPECT_TRUE(f.accessLand.open());
+            f.accessLand.primeRecord();
+            rt::ThreadContext::current().globalRequest = rt::request::Insert;
+            LandFarmForm form(f, h);
+            farmCode = form.farmCode;
+            size = form.size;
+            h.response = form.run();
+            f.landFile.set(rt::test::landkey::Number);
+            while (f.landFile.next())
+                lands.emplace_back(f.land.FarmNumber, rt::test::text(f.land.LandCode));
+            f.accessLand.close();
+        });
+        if (!pumpUntil([this] { return h.form && h.form->isOpen() && h.form->widget(); }))
+            return false;
+        // On a real desktop the window manager activates the form a moment after it shows.
+        if (!QTest::qWaitForWindowExposed(h.form->widget()->window())
+            || !pumpUntil([this] { return h.form->widget()->isActiveWindow(); }))
+            return false;
+        h.form->setValue(2, QString("L1"));
+        return true;
+    }
+    rt::Window *form() const { return h.form; }
+    QWidget *control(int c) const { return h.form->controlWidget(c); }
+    // The farms' list the lookup opened, once it shows its rows.
+    bool listOpen() { return pumpUntil([this] { return h.window && h.window->isOpen() && !h.browse->page().empty(); }); }
+    void closeList()
+    {
+        h.window->post(Event::Accepted, h.window->number("?Close"));
+        ASSERT_TRUE(pumpUntil([this] { return h.window == nullptr; }));
+        settle();
+    }
+};
+
+} // namespace
+
+// A farm code typed over and left for another entry by a click or by that entry's Alt letter: the
+// farm is taken and the entry the user chose keeps the focus, so what is typed next goes there;
+// left by Tab or Enter, the focus goes on to the lookup's next control, the size.
+TEST_F(BrowseTest, ACodeTakenLeavesTheFocusWhereTheUserPutItAndTabOrEnterGoOn)
+{
+    LandOfAFarm l;
+    ASSERT_TRUE(l.open());
+    QWidget *const land = l.control(2);
+    QWidget *const farm = l.control(l.farmCode);
+    QWidget *const size = l.control(l.size);
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(size));
+    const struct
+    {
+        const char *code, *description;
+        std::function<void()> leave;
+        QWidget *focus;
+    } ways[] = {
+        {"CB", "Banana", [&] { desktop::click(land); }, land},
+        {"DA", "guava", [] { desktop::key(Qt::Key_L, Qt::AltModifier); }, land},
+        {"EA", "Kiwi", [] { desktop::key(Qt::Key_Tab); }, size},
+        {"FA", "Lemon", [] { desktop::key(Qt::Key_Return); }, size},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.code);
+        desktop::click(farm);
+        ASSERT_TRUE(pumpUntil([&] { return farm->hasFocus(); }));
+        desktop::key(Qt::Key_A, Qt::ControlModifier);
+        desktop::type(QString::fromLatin1(way.code));
+        ASSERT_TRUE(pumpUntil([&] { return qobject_cast<QLineEdit *>(farm)->text() == QLatin1String(way.code); }));
+        way.leave();
+        ASSERT_TRUE(pumpUntil([&] { return l.form()->value(l.farmCode + 2).toString() == QLatin1String(way.description); }));
+        settle();
+        EXPECT_EQ(QApplication::focusWidget(), way.focus);
+        // What the user types next goes where the focus is.
+        desktop::type(QStringLiteral("7"));
+        EXPECT_TRUE(pumpUntil([&] { return qobject_cast<QLineEdit *>(way.focus)->text().contains(QLatin1Char('7')); }));
+        EXPECT_EQ(qobject_cast<QLineEdit *>(farm)->text(), QLatin1String(way.code));
+    }
+    l.form()->post(Event::Accepted, l.form()->number("?Cancel"));
+    ASSERT_TRUE(pumpUntil([&] { return l.h.ended; }));
+    EXPECT_TRUE(l.lands.empty());
+}
+
+// OK saves what the form shows: a farm code that no farm has, or typed over the farm taken, or
+// cleared, stops OK however it is pressed (a click, Alt+O, or Enter in another entry): the farms'
+// list opens, once, and nothing is written until a farm is chosen. The same OK with the code of
+// the farm taken saves it.
+TEST_F(BrowseTest, OkRefusesACodeTheFormDoesNotHoldAndOpensItsListOnce)
+{
+    LandOfAFarm l;
+    ASSERT_TRUE(l.open());
+    QWidget *const farm = l.control(l.farmCode);
+    QWidget *const ok = l.control(l.form()->number("?OK"));
+    auto typeFarm = [&](const char *code) {
+        desktop::click(farm);
+        ASSERT_TRUE(pumpUntil([&] { return farm->hasFocus(); }));
+        desktop::key(Qt::Key_A, Qt::ControlModifier);
+        desktop::key(Qt::Key_Delete);
+        desktop::type(QString::fromLatin1(code));
+        ASSERT_TRUE(pumpUntil([&] { return qobject_cast<QLineEdit *>(farm)->text() == QLatin1String(code); }));
+    };
+    const struct
+    {
+        const char *name;
+        const char *code;      // typed into the farm's code; "" clears it
+        std::function<void()> ok;
+    } cases[] = {
+        {"no such farm, OK clicked", "ZZ", [&] { desktop::click(ok); }},
+        {"no such farm, Alt+O", "ZZ", [] { desktop::key(Qt::Key_O, Qt::AltModifier); }},
+        {"typed over CB, OK clicked", "ZY", [&] { desktop::click(ok); }},
+        {"cleared, Enter in the land", "", [&] {
+             desktop::click(l.control(2));
+             ASSERT_TRUE(pumpUntil([&] { return l.control(2)->hasFocus(); }));
+             desktop::key(Qt::Key_Return);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QLatin1String(c.code) != QLatin1String("ZZ")) {
+            // The form holds farm CB.
+            typeFarm("CB");
+            desktop::key(Qt::Key_Return);
+            ASSERT_TRUE(pumpUntil([&] { return l.form()->value(l.farmCode + 2).toString() == QLatin1String("Banana"); }));
+            settle();
+        }
+        if (*c.code)
+            typeFarm(c.code);
+        else {
+            desktop::click(farm);
+            ASSERT_TRUE(pumpUntil([&] { return farm->hasFocus(); }));
+            desktop::key(Qt::Key_A, Qt::ControlModifier);
+            desktop::key(Qt::Key_Delete);
+            ASSERT_TRUE(pumpUntil([&] { return qobject_cast<QLineEdit *>(farm)->text().isEmpty(); }));
+        }
+        const int opened = l.h.lookups;
+        c.ok();
+        ASSERT_TRUE(l.listOpen());
+        l.closeList();
+        settle();
+        EXPECT_EQ(l.h.lookups, opened + 1) << "the list opens once";
+        ASSERT_TRUE(l.form() && l.form()->isOpen()) << "nothing is saved";
+        EXPECT_EQ(l.form()->value(l.farmCode).toString(), QLatin1String(c.code));
+    }
+    // The code of a farm, taken, and OK: saved with that farm.
+    typeFarm("CA");
+    desktop::key(Qt::Key_Tab);
+    ASSERT_TRUE(pumpUntil([&] { return l.form()->value(l.farmCode + 2).toString() == QLatin1String("Grape"); }));
+    settle();
+    desktop::click(ok);
+    ASSERT_TRUE(pumpUntil([&] { return l.h.ended; }));
+    EXPECT_EQ(l.h.lookups, 4);
+    EXPECT_EQ(l.lands, (std::vector<std::pair<int, QString>>{{3, "L1"}}));
+}
+
+// The farm chosen in the form is deleted by another station before OK: OK is refused once with
+// words that name it, the form then shows its code emptied, and the next OK opens the farms' list
+// instead of saying the same again; a farm chosen there is saved.
+TEST_F(BrowseTest, AfterARefusalNamingAFarmAnotherStationDeletedTheNextOkAsksForAChoice)
+{
+    const qint16 language = rt::languageNumber();
+    const auto restore = qScopeGuard([language] { rt::languageNumber() = language; });
+    for (const qint16 lang : {qint16(1), qint16(2)}) {
+        SCOPED_TRACE(lang);
+        rt::languageNumber() = lang;
+        LandOfAFarm l;
+        ASSERT_TRUE(l.open());
+        rt::Window *form = l.form();
+        form->setValue(l.farmCode, QString("cb"));
+        form->post(Event::Accepted, l.farmCode);
+        ASSERT_TRUE(pumpUntil([&] { return form->value(l.farmCode + 2).toString() == QLatin1String("Banana"); }));
+        OtherStation(l.h).exec("DELETE FROM FARM WHERE FarmCode = 'CB'");
+        form->post(Event::Accepted, form->number("?OK"));
+        QMessageBox *box = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+        EXPECT_EQ(box->text(), lang == 2 ? QString::fromUtf8("Die farm CB is deur 'n ander werkstasie verander of geskrap.")
+                                         : QStringLiteral("The farm CB was changed or deleted by another station."));
+        QTest::keyClick(box, Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([] { return rt::test::messageBox() == nullptr; }));
+        settle();
+        ASSERT_TRUE(form->isOpen());
+        EXPECT_EQ(form->value(l.farmCode).toString(), "");
+        EXPECT_EQ(form->value(l.farmCode + 2).toString(), "");
+        // The next OK asks for a choice: the list, no message.
+        const int opened = l.h.lookups;
+        form->post(Event::Accepted, form->number("?OK"));
+        ASSERT_TRUE(l.listOpen());
+        EXPECT_EQ(rt::test::messageBox(), nullptr);
+        EXPECT_EQ(l.h.lookups, opened + 1);
+        const QString chosen = highlightedCode(l.h);
+        const int number = int(std::find(std::begin(Codes), std::end(Codes), chosen) - std::begin(Codes)) + 1;
+        ASSERT_NE(chosen, "CB");
+        l.h.window->post(Event::Accepted, 2);   // Select
+        ASSERT_TRUE(pumpUntil([&] { return l.h.window == nullptr; }));
+        settle();
+        EXPECT_EQ(form->value(l.farmCode).toString(), chosen);
+        form->post(Event::Accepted, form->number("?OK"));
+        ASSERT_TRUE(pumpUntil([&] { return l.h.ended; }));
+        EXPECT_EQ(l.lands, (std::vector<std::pair<int, QString>>{{number, "L1"}}));
+    }
+}
