@@ -18,6 +18,9 @@
 
 #include "runtime/testsupport/hang.h"
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/XKBlib.h>
@@ -470,6 +473,21 @@ void keysReadLate(unsigned long typedInto, QWidget *via, std::initializer_list<Q
         XSendEvent(d, to, False, KeyReleaseMask, &e);
     }
     XSync(d, False);
+}
+
+WindowManagerHeldUp::WindowManagerHeldUp()
+{
+    bool ok = false;
+    const long long pid = qEnvironmentVariableIntValue("ORVA_TEST_WM_PID", &ok);
+    if (!server() || !ok || pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0)
+        return;
+    m_pid = pid;
+}
+
+WindowManagerHeldUp::~WindowManagerHeldUp()
+{
+    if (m_pid > 0)
+        ::kill(pid_t(m_pid), SIGCONT);
 }
 
 // ---------------------------------------------------------------------------------------------

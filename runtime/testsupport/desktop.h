@@ -45,6 +45,22 @@ void type(const QString &text, int msBetween = 0);
 // is still there. Real X server only.
 void keysReadLate(unsigned long typedInto, QWidget *via, std::initializer_list<QKeyCombination> keys);
 
+// While one stands, the window manager is stopped, as a busy machine holds it up: what the program
+// does meanwhile it does without it (the X server maps no new window until it runs again). Needs
+// the window manager's process: ORVA_TEST_WM_PID, as scripts/test-x sets it.
+class WindowManagerHeldUp
+{
+public:
+    WindowManagerHeldUp();
+    ~WindowManagerHeldUp();
+    WindowManagerHeldUp(const WindowManagerHeldUp &) = delete;
+    WindowManagerHeldUp &operator=(const WindowManagerHeldUp &) = delete;
+    bool held() const { return m_pid > 0; }
+
+private:
+    long long m_pid = 0;
+};
+
 // Another program's window: its own client of the X server (offscreen, a window of this process).
 // `toFront()` clicks into it as the user would, and waits until it has the keys (and, on a real X
 // server, until this program has been told that it lost them).

@@ -4,11 +4,16 @@
 // such keys (the form's OK typed right after the box's answer) were lost. They were typed for the
 // window the box stood over, and go there: what happens follows from the order the user typed in,
 // not from how soon the program read the keys.
+//
+// Nor does the program wait for the window manager to give the keys back as a box goes: a busy
+// window manager takes its time, and the X server gives what is typed meanwhile to no window. The
+// program hands the keys to the window the box stood over itself, as the box goes.
 #include "runtime/ui/windowprivate.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <qguiapplication_platform.h>
 #include <QPointer>
 #include <QWindow>
 
@@ -81,6 +86,17 @@ void detail::keysOfBoxGoTo(WId box, QWindow *owner)
     boxes.push_front({box, owner});
     if (boxes.size() > 8)
         boxes.pop_back();
+}
+
+void detail::giveXKeysTo(QWindow *to)
+{
+    if (!to || !to->isVisible() || (to->windowStates() & Qt::WindowMinimized) || !to->handle())
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(to->winId()), XCB_CURRENT_TIME);
+    xcb_flush(x11->connection());
 }
 
 } // namespace rt

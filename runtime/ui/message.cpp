@@ -245,8 +245,10 @@ void detail::giveKeysBackFrom(QWidget *dialog)
         if (t.dialog == dialog)
             detail::keysOfBoxGoTo(t.shownAs, owner);
     const QWindow *focus = QGuiApplication::focusWindow();
-    if (owner && owner->isVisible() && (!focus || focus == box))
+    if (owner && owner->isVisible() && (!focus || focus == box)) {
+        detail::giveXKeysTo(owner);
         owner->requestActivate();
+    }
 }
 
 void detail::endThreadDialog(QWidget *dialog)
@@ -256,6 +258,19 @@ void detail::endThreadDialog(QWidget *dialog)
                                  [dialog](const ThreadDialog &t) { return !t.dialog || t.dialog == dialog; }),
                   dialogs.end());
 }
+
+namespace {
+
+// The box answered by a key goes at once. The keys typed on are for the window it stood over: they
+// go there from before the box goes, so that none goes to the box or to no window meanwhile.
+void answerWith(QMessageBox *box, QAbstractButton *button)
+{
+    if (QWindow *window = box->windowHandle(); window && QGuiApplication::focusWindow() == window)
+        detail::giveXKeysTo(window->transientParent());
+    button->click();
+}
+
+} // namespace
 
 bool detail::answersMessage(QObject *watched, const QKeyEvent *ke, bool press)
 {
@@ -276,7 +291,7 @@ bool detail::answersMessage(QObject *watched, const QKeyEvent *ke, bool press)
         if (!button || !button->isVisible() || !button->isEnabled())
             return false;
         if (press)
-            button->click();
+            answerWith(box, button);
         return true;
     }
     if (ke->key() < Qt::Key_0 || ke->key() > Qt::Key_Z)
@@ -285,7 +300,7 @@ bool detail::answersMessage(QObject *watched, const QKeyEvent *ke, bool press)
     for (QAbstractButton *button : box->buttons())
         if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == wanted) {
             if (press)
-                button->click();
+                answerWith(box, button);
             return true;
         }
     return false;

@@ -220,6 +220,9 @@ void giveKeysBackFrom(QWidget *dialog);
 // gonewindowkeys.cpp: the keys the window system gives to the box shown as window `box` from here
 // on (typed before it heard the box went) go to `owner`, the window the box stood over.
 void keysOfBoxGoTo(WId box, QWindow *owner);
+// On X, the keys typed from here on go to `to` (a window of the program that is shown), without
+// waiting for the window manager; elsewhere nothing.
+void giveXKeysTo(QWindow *to);
 // The dialog that thread `thread` waits on now, or nullptr.
 QWidget *threadDialog(int thread);
 // The dialog shown last that any thread waits on now, or nullptr.

@@ -1759,6 +1759,46 @@ TEST_F(WindowTest, KeysTheProgramReadsAfterItsBoxWentReachTheWindowBehindIt)
     }
 }
 
+// A box answered by its letter while the window manager is held up (a busy machine): the keys
+// typed on reach the window the box stood over, not no window until the window manager gives them
+// back, in either language. (A click waits for a window manager that takes the clicks first.)
+TEST_F(WindowTest, KeysTypedAsABoxGoesUnderABusyWindowManagerReachTheWindowBehindIt)
+{
+    if (!desktop::real())
+        GTEST_SKIP() << "a window manager held up needs a real X server";
+    auto answerAndTypeOn = [](const QString &buttons) {
+        rt::AppFrame frame(QStringLiteral("Orva"));
+        LinesForm form;
+        form.buttons = buttons;
+        QWidget *box = askToDeleteALine(frame, form, false, false);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+        const QPointer<QWidget> asking = box;
+        {
+            desktop::WindowManagerHeldUp heldUp;
+            if (!heldUp.held())
+                GTEST_SKIP() << "the window manager's process is not known (ORVA_TEST_WM_PID)";
+            desktop::key(Qt::AltModifier | Qt::Key_N);
+            ASSERT_TRUE(pumpUntil([&] { return !asking; })) << "the answered box stayed";
+            // Sent through the server: it has given them to a window (or none) before the
+            // window manager runs again.
+            desktop::keys({Qt::AltModifier | Qt::Key_L, Qt::Key_5, Qt::Key_2, Qt::AltModifier | Qt::Key_O});
+        }
+        EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
+        EXPECT_EQ(form.deleted, 0);
+        EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(52, 0));
+        if (!form.r.ended) {
+            form.r.window->close(rt::response::Cancelled);
+            ASSERT_TRUE(pumpUntil([&] { return form.r.ended; }));
+        }
+    };
+    for (const char *buttons : {"&Yes|&No", "&Ja|&Nee"}) {
+        SCOPED_TRACE(buttons);
+        answerAndTypeOn(QString::fromLatin1(buttons));
+        rt::test::endProcedureThreads();
+    }
+}
+
 // Keys held across a box's answer are dropped when the thread shows another box: typed for the
 // form's OK, they do not reach it once the user has read "This line is paid and cannot be
 // deleted." and answered it. What the user types after that reaches the form.
