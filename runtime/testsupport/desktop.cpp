@@ -435,6 +435,14 @@ void type(const QString &text, int msBetween)
     }
 }
 
+void pointTo(QPoint global)
+{
+    if (Display *d = server()) {
+        XTestFakeMotionEvent(d, -1, global.x(), global.y(), CurrentTime);
+        XSync(d, False);
+    }
+}
+
 void keysReadLate(unsigned long typedInto, QWidget *via, std::initializer_list<QKeyCombination> keys)
 {
     Display *d = server();

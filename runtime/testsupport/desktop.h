@@ -26,6 +26,8 @@ bool real();
 // the window clicked is given the keys before the click comes, as a window manager does.
 void click(QWidget *widget, QPoint at = QPoint(-1, -1), Qt::MouseButton button = Qt::LeftButton);
 void doubleClick(QWidget *widget, QPoint at = QPoint(-1, -1));
+// The pointer moved (no click) to `global` on the screen, as a user leaves the mouse anywhere.
+void pointTo(QPoint global);
 // A click on the window manager's title bar of `window`'s top-level window: the window manager
 // gives it the keys, and the program sees no click.
 void clickTitleBar(QWidget *window);

@@ -1774,6 +1774,14 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesUnderABusyWindowManagerReachTheWindowBehin
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
         const QPointer<QWidget> asking = box;
+        // The mouse left where no window of the program is.
+        const QRect screen = frame.widget()->screen()->geometry();
+        QPoint away = screen.bottomRight() - QPoint(2, 2);
+        for (const QPoint corner : {screen.topRight() + QPoint(-2, 2), screen.bottomLeft() + QPoint(2, -2)})
+            if (frame.widget()->frameGeometry().contains(away))
+                away = corner;
+        ASSERT_FALSE(frame.widget()->frameGeometry().contains(away) || box->frameGeometry().contains(away));
+        desktop::pointTo(away);
         {
             desktop::WindowManagerHeldUp heldUp;
             if (!heldUp.held())
