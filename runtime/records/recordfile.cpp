@@ -235,6 +235,30 @@ void RecordFile::Private::takeRow(sqlite3_stmt *stmt)
         memo = records::decodeMemo(decl->memo, stmt, int(decl->fields.size()) + 1);
     saved = QByteArray(reinterpret_cast<const char *>(buf), decl->recordSize);
     savedMemo = memo;
+    noteVerified();
+}
+
+void RecordFile::Private::noteVerified()
+{
+    if (!connection || !generation || !connection->inTransaction() || current == 0) {
+        verified.rowid = 0;
+        return;
+    }
+    verified.rowid = current;
+    verified.connection = connection->number();
+    verified.transaction = connection->transactionSerial();
+    verified.rollbacks = connection->rollbacks();
+    verified.generation = generation->load();
+    verified.record = saved;
+    verified.memo = savedMemo;
+}
+
+bool RecordFile::Private::savedStillStored() const
+{
+    return verified.rowid != 0 && verified.rowid == current && connection && generation && connection->inTransaction()
+           && verified.connection == connection->number() && verified.transaction == connection->transactionSerial()
+           && verified.rollbacks == connection->rollbacks() && verified.generation == generation->load()
+           && verified.record == saved && verified.memo == savedMemo;
 }
 
 void RecordFile::Private::keepCursorAt(int key, sqlite3_stmt *stmt)

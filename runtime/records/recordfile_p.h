@@ -85,6 +85,27 @@ struct RecordFile::Private
     QByteArray saved;
     QByteArray savedMemo;
 
+    // The record last read from or written to the table inside its connection's transaction
+    // (BEGIN IMMEDIATE: no other connection writes the database until it ends), as it was then.
+    // While the same transaction runs, has rolled nothing back and nothing wrote the table since
+    // (its write generation), the stored record at that position is still that one, so put() need
+    // not read it again to know the record it acts on is stored as read.
+    struct Verified
+    {
+        qint64 rowid = 0;   // 0: none
+        quint64 connection = 0;
+        quint64 transaction = 0;
+        quint64 rollbacks = 0;
+        quint64 generation = 0;
+        QByteArray record;
+        QByteArray memo;
+    };
+    Verified verified;
+    // Notes the current record (saved, savedMemo) as read or written now.
+    void noteVerified();
+    // Whether the current record's saved copy is one noted by noteVerified() that still holds.
+    bool savedStillStored() const;
+
     int cursorKey = -1;
     CursorMode cursorMode = Unset;
     std::vector<records::Value> cursorValues;

@@ -618,6 +618,7 @@ bool addRecord(RecordFile &file, int autoNumberKey, bool keepNew)
     d.current = rowid;
     d.saved = QByteArray(reinterpret_cast<const char *>(d.buf), d.decl->recordSize);
     d.savedMemo = d.memo;
+    d.noteVerified();
     d.succeed();
     return true;
 }
@@ -747,7 +748,9 @@ bool RecordFile::put()
     WriteScope scope(c);
     if (!scope.begin())
         return d->failDatabase();
-    if (!storedAsRead(*d))
+    // A record read or written in this transaction with nothing written to its table since is
+    // stored as read: no other connection writes while the transaction runs.
+    if (!d->savedStillStored() && !storedAsRead(*d))
         return false;
     const auto *before = reinterpret_cast<const unsigned char *>(d->saved.constData());
     if (!referencesOnFile(*d, d->buf, before))
@@ -813,6 +816,7 @@ bool RecordFile::put()
     noteWritten(*d);
     d->saved = QByteArray(reinterpret_cast<const char *>(d->buf), d->decl->recordSize);
     d->savedMemo = d->memo;
+    d->noteVerified();
     d->succeed();
     return true;
 }

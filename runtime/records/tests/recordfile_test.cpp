@@ -370,6 +370,56 @@ TEST_F(RecordFileTest, AliasHoldsASecondRecordAndAWriteOverAChangedRecordIsRefus
     EXPECT_TRUE(f.farmFile.put());
 }
 
+// Inside a transaction no other connection writes, so a record read or written there is known to
+// be stored as it was until its table is written again or the transaction ends: a write over it
+// goes through, and one over a record changed meanwhile or taken back is refused.
+TEST_F(RecordFileTest, AWriteInsideATransactionKnowsTheRecordItReadThereUntilItsTableIsWrittenAgain)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    ASSERT_TRUE(f.accessFarmB.open());
+    const quint32 one = f.addFarm("F1");
+    f.addFarm("F2");
+    Transaction t;
+    ASSERT_TRUE(t.begin(1, {&f.farmFile, &f.farmBFile}));
+    f.farm.FarmNumber = one;
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    const QString stored = text(f.farm.Description);
+    setText(f.farm.Description, "first");
+    ASSERT_TRUE(f.farmFile.put());
+    setText(f.farm.Description, "second");   // over the record as written
+    ASSERT_TRUE(f.farmFile.put());
+
+    // The same table written through another buffer: the record is read again, and found changed.
+    f.farmB.FarmNumber = one;
+    ASSERT_TRUE(f.farmBFile.get(farmkey::Number));
+    EXPECT_EQ(text(f.farmB.Description), "second");
+    setText(f.farmB.Description, "by B");
+    ASSERT_TRUE(f.farmBFile.put());
+    setText(f.farm.Description, "by A");
+    EXPECT_FALSE(f.farmFile.put());
+    EXPECT_EQ(f.farmFile.errorCode(), fileerror::ChangedByOther);
+
+    // Written in a transaction rolled back: the record as written is not stored.
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    EXPECT_EQ(text(f.farm.Description), "by B");
+    setText(f.farm.Description, "undone");
+    ASSERT_TRUE(f.farmFile.put());
+    t.rollback();
+    ASSERT_TRUE(t.begin(1, {&f.farmFile}));
+    setText(f.farm.Description, "after");
+    EXPECT_FALSE(f.farmFile.put());
+    EXPECT_EQ(f.farmFile.errorCode(), fileerror::ChangedByOther);
+
+    // Read again, the write goes through.
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    EXPECT_EQ(text(f.farm.Description), stored);
+    setText(f.farm.Description, "after");
+    ASSERT_TRUE(f.farmFile.put());
+    ASSERT_TRUE(t.commit());
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    EXPECT_EQ(text(f.farm.Description), "after");
+}
+
 TEST_F(RecordFileTest, TransactionKeepsAllOrNothingOverSeveralFiles)
 {
     ASSERT_TRUE(f.accessFarm.open());
