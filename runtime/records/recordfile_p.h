@@ -101,6 +101,18 @@ struct RecordFile::Private
         QByteArray memo;
     };
     Verified verified;
+    // The own number this file last gave by add() inside its connection's transaction: while the
+    // same transaction runs, has rolled nothing back and nothing else wrote the table since, it is
+    // the highest on file and given, so the next is one more without asking the data set.
+    struct LastGiven
+    {
+        qint64 number = 0;   // 0: none
+        quint64 connection = 0;
+        quint64 transaction = 0;
+        quint64 rollbacks = 0;
+        quint64 generation = 0;
+    };
+    LastGiven lastGiven;
     // Notes the current record (saved, savedMemo) as read or written now.
     void noteVerified();
     // Whether the current record's saved copy is one noted by noteVerified() that still holds.

@@ -477,6 +477,21 @@ bool RecordFile::primeAutoNumber(int key)
     const KeyDecl &k = d->decl->keys[size_t(key)];
     const int leading = int(k.components.size()) - 1;
     const int last = k.components.back().field;
+    if (leading == 0 && key == records::ownNumberKey(*d->decl)) {
+        const Private::LastGiven &given = d->lastGiven;
+        const Connection &c = *d->connection;
+        if (given.number > 0 && d->generation && c.inTransaction() && given.connection == c.number()
+            && given.transaction == c.transactionSerial() && given.rollbacks == c.rollbacks()
+            && given.generation == d->generation->load()) {
+            const FieldDecl &field = d->decl->fields[size_t(last)];
+            if (given.number >= highestOf(field))
+                return d->fail(fileerror::SystemError, QStringLiteral("No number is left for %1").arg(field.name));
+            Value next;
+            next.i = given.number + 1;
+            records::decodeField(field, next, d->buf);
+            return true;
+        }
+    }
     Statement q = d->cached(Private::sqlCode(Private::AutoNumber, key), [&] {
         QByteArray sql = "SELECT " + d->column(last) + " FROM " + d->table;
         if (leading > 0)
@@ -615,6 +630,10 @@ bool addRecord(RecordFile &file, int autoNumberKey, bool keepNew)
     if (!scope.commit(&commitError))
         return d.fail(fileerror::SystemError, commitError);
     noteWritten(d);
+    if (autoNumberKey >= 0 && autoNumberKey == ownKey && d.generation && c.inTransaction())
+        d.lastGiven = {numberIn(d, ownKey, d.buf), c.number(), c.transactionSerial(), c.rollbacks(), d.generation->load()};
+    else
+        d.lastGiven.number = 0;
     d.current = rowid;
     d.saved = QByteArray(reinterpret_cast<const char *>(d.buf), d.decl->recordSize);
     d.savedMemo = d.memo;

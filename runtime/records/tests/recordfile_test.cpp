@@ -345,6 +345,38 @@ TEST_F(RecordFileTest, AutoNumberStartsAtOneAndNeverGivesANumberTwice)
     EXPECT_EQ(f.addBlock(7), 3);
 }
 
+// Inside a transaction the next own number follows the one the file just gave, and is asked of
+// the data set again once another buffer wrote the file or the transaction ended.
+TEST_F(RecordFileTest, OwnNumbersInsideATransactionFollowEveryWriteOfTheFile)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    ASSERT_TRUE(f.accessFarmB.open());
+    f.addFarm("F1");
+    {
+        Transaction t;
+        ASSERT_TRUE(t.begin(1, {&f.farmFile}));
+        EXPECT_EQ(f.addFarm("F2"), 2u);
+        EXPECT_EQ(f.addFarm("F3"), 3u);
+        // Another buffer of the file adds one under a number of its own choosing ...
+        f.farmBFile.clearBuffer();
+        f.farmB.FarmNumber = 9;
+        setText(f.farmB.FarmCode, "F9");
+        ASSERT_TRUE(f.farmBFile.add());
+        EXPECT_EQ(f.addFarm("F4"), 10u);
+        // ... and deletes the highest: its number is not given again.
+        f.farmB.FarmNumber = 10;
+        ASSERT_TRUE(f.farmBFile.get(farmkey::Number));
+        ASSERT_TRUE(f.farmBFile.remove());
+        EXPECT_EQ(f.addFarm("F5"), 11u);
+    }   // rolled back: 2 to 11 were never given
+    Transaction t;
+    ASSERT_TRUE(t.begin(1, {&f.farmFile}));
+    EXPECT_EQ(f.addFarm("F6"), 2u);
+    EXPECT_EQ(f.addFarm("F7"), 3u);
+    ASSERT_TRUE(t.commit());
+    EXPECT_EQ(f.addFarm("F8"), 4u);
+}
+
 TEST_F(RecordFileTest, AliasHoldsASecondRecordAndAWriteOverAChangedRecordIsRefused)
 {
     ASSERT_TRUE(f.accessFarm.open());
