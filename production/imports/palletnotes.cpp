@@ -57,9 +57,100 @@ QString refusal(const QString &pallet, std::optional<PalletCode> invalid)
     return inLanguage("Pallet %1 has no contents ...", "Palet %1 het geen inhoud nie ...").arg(pallet);
 }
 
+// What the run has read or written that it need not ask the data set again: the run's
+// transaction keeps the files as they are but for what the run writes itself, and the run writes
+// no master file a content names, no tariff, no pack's items and no item's break-up.
+struct RunMemory
+{
+    // Tariffs by transporter, market, crop and pack.
+    std::map<std::tuple<quint32, qint32, quint32, quint32>, std::vector<MrTranCoRecord>> tariffs;
+    std::map<quint32, std::vector<zrv01::trade::PackItem>> packItems;   // by pack
+    std::map<qint32, std::optional<std::pair<qint32, qint32>>> breakUps;   // item -> number and quantity
+    // The packaging units the lines take from each item so far, written once at the end (the
+    // stock comes to the same as item by item).
+    std::map<qint32, qint64> stockTaken;
+    std::set<quint32> notesAdded;   // the notes this run added: their only lines are the run's
+    // What a content's codes stand for (lookUpPalletContent), by its codes as stored.
+    std::map<QByteArray, std::pair<std::optional<PalletCode>, PalletContent>> contents;
+
+    // lookUpPalletContent of `row`, the numbers of its codes looked up once per run.
+    std::optional<PalletCode> lookUp(const MrPallCRecord &row, PalletContent &c)
+    {
+        QByteArray codes;
+        for (const auto &[field, size] : {std::pair<const char *, size_t>{row.CropCode, sizeof row.CropCode},
+                                          {row.VarietyCode, sizeof row.VarietyCode}, {row.GradeCode, sizeof row.GradeCode},
+                                          {row.PackCode, sizeof row.PackCode}, {row.CountCode, sizeof row.CountCode},
+                                          {row.LandCode, sizeof row.LandCode}, {row.StoreCode, sizeof row.StoreCode}})
+            codes.append(field, qsizetype(size));
+        auto it = contents.find(codes);
+        if (it == contents.end()) {
+            PalletContent found;
+            const std::optional<PalletCode> invalid = zrv01::trade::lookUpPalletContent(row, false, found);
+            it = contents.emplace(codes, std::make_pair(invalid, found)).first;
+        }
+        c = it->second.second;
+        c.cartons = row.Cartons;
+        return it->second.first;
+    }
+
+    const std::vector<MrTranCoRecord> &tariffsOf(const MrDelNHRecord &note, const MrDelNDRecord &line)
+    {
+        const auto key = std::make_tuple(note.TransportNumber, note.MarketNumber, line.CropNumber, line.PackNumber);
+        auto it = tariffs.find(key);
+        if (it == tariffs.end())
+            it = tariffs.emplace(key, zrv01::trade::transportTariffs(note.TransportNumber, note.MarketNumber,
+                                                                     line.CropNumber, line.PackNumber))
+                     .first;
+        return it->second;
+    }
+
+    // The item's break-up number and quantity; nullopt when the item is not on file.
+    const std::optional<std::pair<qint32, qint32>> &breakUpOf(qint32 item)
+    {
+        auto it = breakUps.find(item);
+        if (it == breakUps.end()) {
+            std::optional<std::pair<qint32, qint32>> found;
+            ACCESS_MrItem().file().clearBuffer();
+            ITEM().ItemNumber = item;
+            if (ACCESS_MrItem().fetch(ITEM_ITEMNUMBERKEY))
+                found = std::make_pair(ITEM().BreakUpNumber, ITEM().BreakUpQuantity);
+            it = breakUps.emplace(item, found).first;
+        }
+        return it->second;
+    }
+
+    // The line's transport from its tariffs (TRANSPORTTARIFF).
+    void transport()
+    {
+        zrv01::trade::transportTariff([this]() -> const std::vector<MrTranCoRecord> & { return tariffsOf(DELNH(), DELND()); });
+    }
+
+    // Takes the packaging of `cartons` of `pack` (movePackagingStock), counted until writeStock().
+    void takeStock(quint32 pack, qint32 cartons)
+    {
+        if (pack == 0)
+            return;
+        auto it = packItems.find(pack);
+        if (it == packItems.end())
+            it = packItems.emplace(pack, zrv01::trade::packItems(pack)).first;
+        for (const zrv01::trade::PackItem &row : it->second)
+            stockTaken[row.item] += zrv01::trade::packagingUnits(cartons, row.quantity);
+    }
+
+    // Writes the stock taken into each item; false when a write failed (thread's error status).
+    bool writeStock()
+    {
+        for (const auto &[item, units] : stockTaken)
+            if (!zrv01::trade::moveItemStock(item, -units))
+                return false;
+        stockTaken.clear();
+        return true;
+    }
+};
+
 // The contents of the pallet in the MrPallet buffer, in key order, each looked up; the first
 // content with a code not on file ends the look-up with `invalid` set.
-std::vector<PalletContent> contentsOf(const MrPalletRecord &pallet, std::optional<PalletCode> &invalid)
+std::vector<PalletContent> contentsOf(const MrPalletRecord &pallet, std::optional<PalletCode> &invalid, RunMemory &memory)
 {
     std::vector<PalletContent> found;
     invalid.reset();
@@ -72,7 +163,7 @@ std::vector<PalletContent> contentsOf(const MrPalletRecord &pallet, std::optiona
         // The look-ups move other buffers only; the walk goes on from this row.
         const MrPallCRecord row = PALC();
         PalletContent c;
-        invalid = zrv01::trade::lookUpPalletContent(row, false, c);
+        invalid = memory.lookUp(row, c);
         if (invalid)
             return found;
         found.push_back(c);
@@ -139,75 +230,6 @@ bool noteOf(const MrPalletRecord &pallet, std::optional<MrDelNHRecord> &last, bo
     last = note;
     return true;
 }
-
-// What the run has read or written that it need not ask the data set again: the run's
-// transaction keeps the files as they are but for what the run writes itself, and the run writes
-// no tariff, no pack's items and no item's break-up.
-struct RunMemory
-{
-    // Tariffs by transporter, market, crop and pack.
-    std::map<std::tuple<quint32, qint32, quint32, quint32>, std::vector<MrTranCoRecord>> tariffs;
-    std::map<quint32, std::vector<zrv01::trade::PackItem>> packItems;   // by pack
-    std::map<qint32, std::optional<std::pair<qint32, qint32>>> breakUps;   // item -> number and quantity
-    // The packaging units the lines take from each item so far, written once at the end (the
-    // stock comes to the same as item by item).
-    std::map<qint32, qint64> stockTaken;
-    std::set<quint32> notesAdded;   // the notes this run added: their only lines are the run's
-
-    const std::vector<MrTranCoRecord> &tariffsOf(const MrDelNHRecord &note, const MrDelNDRecord &line)
-    {
-        const auto key = std::make_tuple(note.TransportNumber, note.MarketNumber, line.CropNumber, line.PackNumber);
-        auto it = tariffs.find(key);
-        if (it == tariffs.end())
-            it = tariffs.emplace(key, zrv01::trade::transportTariffs(note.TransportNumber, note.MarketNumber,
-                                                                     line.CropNumber, line.PackNumber))
-                     .first;
-        return it->second;
-    }
-
-    // The item's break-up number and quantity; nullopt when the item is not on file.
-    const std::optional<std::pair<qint32, qint32>> &breakUpOf(qint32 item)
-    {
-        auto it = breakUps.find(item);
-        if (it == breakUps.end()) {
-            std::optional<std::pair<qint32, qint32>> found;
-            ACCESS_MrItem().file().clearBuffer();
-            ITEM().ItemNumber = item;
-            if (ACCESS_MrItem().fetch(ITEM_ITEMNUMBERKEY))
-                found = std::make_pair(ITEM().BreakUpNumber, ITEM().BreakUpQuantity);
-            it = breakUps.emplace(item, found).first;
-        }
-        return it->second;
-    }
-
-    // The line's transport from its tariffs (TRANSPORTTARIFF).
-    void transport()
-    {
-        zrv01::trade::transportTariff([this]() -> const std::vector<MrTranCoRecord> & { return tariffsOf(DELNH(), DELND()); });
-    }
-
-    // Takes the packaging of `cartons` of `pack` (movePackagingStock), counted until writeStock().
-    void takeStock(quint32 pack, qint32 cartons)
-    {
-        if (pack == 0)
-            return;
-        auto it = packItems.find(pack);
-        if (it == packItems.end())
-            it = packItems.emplace(pack, zrv01::trade::packItems(pack)).first;
-        for (const zrv01::trade::PackItem &row : it->second)
-            stockTaken[row.item] += zrv01::trade::packagingUnits(cartons, row.quantity);
-    }
-
-    // Writes the stock taken into each item; false when a write failed (thread's error status).
-    bool writeStock()
-    {
-        for (const auto &[item, units] : stockTaken)
-            if (!zrv01::trade::moveItemStock(item, -units))
-                return false;
-        stockTaken.clear();
-        return true;
-    }
-};
 
 // Puts one content on the pallet's line of the note in the MrDelNH buffer, making the line for
 // the first content with the land, its farm and the store of `from`; `first` tells the pallet's
@@ -326,7 +348,7 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
 
         // Every content is checked before anything is written for the pallet.
         std::optional<PalletCode> invalid;
-        const std::vector<PalletContent> contents = contentsOf(pallet, invalid);
+        const std::vector<PalletContent> contents = contentsOf(pallet, invalid, memory);
         if (invalid || contents.empty()) {
             run.refused << refusal(rt::fromStringField(number.constData(), int(number.size())), invalid);
             continue;
