@@ -288,15 +288,15 @@ qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, const Pal
     return line.ItemAutoNumber;
 }
 
-// The numbers of the pallets waiting now, in pallet-number order.
-std::vector<QByteArray> waitingPallets()
+// The pallets waiting now, in pallet-number order: each one's position and number.
+std::vector<std::pair<qint64, QByteArray>> waitingPallets()
 {
-    std::vector<QByteArray> waiting;
+    std::vector<std::pair<qint64, QByteArray>> waiting;
     rt::RecordFile &pallets = ACCESS_MrPallet().file();
     pallets.set(PALL_KEYPALLETNUMBER);
     while (pallets.next())
         if (PALL().MarkRecord == PalletWaitingForNote)
-            waiting.emplace_back(PALL().PalletNumber, int(sizeof PALL().PalletNumber));
+            waiting.emplace_back(pallets.position(), QByteArray(PALL().PalletNumber, int(sizeof PALL().PalletNumber)));
     return waiting;
 }
 
@@ -327,7 +327,7 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
     const KeptLookups kept{&ACCESS_MrMark(), &ACCESS_MrAgent(), &ACCESS_MrTrans(), &ACCESS_MrCrop(), &ACCESS_MrCropV(),
                            &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(), &ACCESS_MrLand(), &ACCESS_MrPStore(),
                            &ACCESS_MrVat(), &ACCESS_MrPackItem()};
-    const std::vector<QByteArray> waiting = waitingPallets();
+    const std::vector<std::pair<qint64, QByteArray>> waiting = waitingPallets();
     std::set<qint32> reconciled;   // reconciliations whose lines took cartons
     std::optional<MrDelNHRecord> lastNote;
     RunMemory memory;
@@ -339,10 +339,10 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
         }
         if (progress)
             progress(i, total);
-        const QByteArray &number = waiting.at(size_t(i));
-        ACCESS_MrPallet().file().clearBuffer();
-        std::memcpy(PALL().PalletNumber, number.constData(), sizeof PALL().PalletNumber);
-        if (!ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER))
+        const auto &[position, number] = waiting.at(size_t(i));
+        // Read again where the walk found it: the run's transaction keeps every pallet in its place.
+        if (!ACCESS_MrPallet().file().getPosition(position)
+            || std::memcmp(PALL().PalletNumber, number.constData(), sizeof PALL().PalletNumber) != 0)
             continue;
         const MrPalletRecord pallet = PALL();
 
