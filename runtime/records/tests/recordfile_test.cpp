@@ -411,11 +411,27 @@ TEST_F(RecordFileTest, AWriteInsideATransactionKnowsTheRecordItReadThereUntilIts
     ASSERT_TRUE(f.accessFarmB.open());
     const quint32 one = f.addFarm("F1");
     f.addFarm("F2");
-    Transaction t;
-    ASSERT_TRUE(t.begin(1, {&f.farmFile, &f.farmBFile}));
+    // Read before the transaction, changed by another station before it began: refused in it.
     f.farm.FarmNumber = one;
     ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    {
+        ThreadScope other(3);
+        FixtureFiles g(dir.path());
+        ASSERT_TRUE(g.accessFarm.open());
+        g.farm.FarmNumber = one;
+        ASSERT_TRUE(g.farmFile.get(farmkey::Number));
+        setText(g.farm.Description, "by the other station");
+        ASSERT_TRUE(g.farmFile.put());
+    }
+    Transaction t;
+    ASSERT_TRUE(t.begin(1, {&f.farmFile, &f.farmBFile}));
+    setText(f.farm.Description, "over it");
+    EXPECT_FALSE(f.farmFile.put());
+    EXPECT_EQ(f.farmFile.errorCode(), fileerror::ChangedByOther);
+
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
     const QString stored = text(f.farm.Description);
+    EXPECT_EQ(stored, "by the other station");
     setText(f.farm.Description, "first");
     ASSERT_TRUE(f.farmFile.put());
     setText(f.farm.Description, "second");   // over the record as written
