@@ -432,6 +432,46 @@ void type(const QString &text, int msBetween)
     }
 }
 
+void keysReadLate(unsigned long typedInto, QWidget *via, std::initializer_list<QKeyCombination> keys)
+{
+    Display *d = server();
+    if (!d || !via) {
+        ADD_FAILURE() << "keys read late need a real X server and a window that is there";
+        return;
+    }
+    const ::Window to = via->window()->winId();
+    for (const QKeyCombination k : keys) {
+        const KeySym sym = symOf(k.key());
+        const KeyCode code = sym ? XKeysymToKeycode(d, sym) : 0;
+        if (code == 0) {
+            ADD_FAILURE() << "no key types the Qt key " << k.key();
+            continue;
+        }
+        unsigned state = 0;
+        if (k.keyboardModifiers() & Qt::AltModifier)
+            state |= Mod1Mask;
+        if (k.keyboardModifiers() & Qt::ControlModifier)
+            state |= ControlMask;
+        if (k.keyboardModifiers() & Qt::ShiftModifier
+            || (XkbKeycodeToKeysym(d, code, 0, 0) != sym && XkbKeycodeToKeysym(d, code, 0, 1) == sym))
+            state |= ShiftMask;
+        // What the server would have sent: the event names the window the key was typed into.
+        XEvent e{};
+        e.xkey.type = 2;   // KeyPress (the name is Qt's here)
+        e.xkey.display = d;
+        e.xkey.window = typedInto;
+        e.xkey.root = DefaultRootWindow(d);
+        e.xkey.time = CurrentTime;
+        e.xkey.same_screen = True;
+        e.xkey.keycode = code;
+        e.xkey.state = state;
+        XSendEvent(d, to, False, KeyPressMask, &e);
+        e.xkey.type = 3;   // KeyRelease
+        XSendEvent(d, to, False, KeyReleaseMask, &e);
+    }
+    XSync(d, False);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Another program
 

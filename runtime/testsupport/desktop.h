@@ -39,6 +39,12 @@ inline void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { k
 // Text typed as a user types it, a character at a time (capitals with Shift).
 void type(const QString &text, int msBetween = 0);
 
+// Keys the X server gave to the window `typedInto` that the program reads only now, after it let
+// that window go (as when the window had the keys as they were typed and a busy program read them
+// late): the server hands the program key events of that window, through its window `via` that
+// is still there. Real X server only.
+void keysReadLate(unsigned long typedInto, QWidget *via, std::initializer_list<QKeyCombination> keys);
+
 // Another program's window: its own client of the X server (offscreen, a window of this process).
 // `toFront()` clicks into it as the user would, and waits until it has the keys (and, on a real X
 // server, until this program has been told that it lost them).

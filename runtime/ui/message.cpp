@@ -192,6 +192,7 @@ struct ThreadDialog
     int thread;
     QPointer<QWidget> dialog;
     bool left = false;   // the user chose a window of another thread while it stood
+    WId shownAs = 0;     // its window on the screen (gone with its handle as it hides)
 };
 
 std::vector<ThreadDialog> &threadDialogs()
@@ -224,10 +225,9 @@ void detail::showThreadDialog(QWidget *dialog)
     auto &dialogs = threadDialogs();
     dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(), [](const ThreadDialog &t) { return !t.dialog; }),
                   dialogs.end());
-    dialogs.push_back({ProcedureThreads::currentThread(), dialog});
     QWindow *owner = ownerWindow();
     dialog->setWindowModality(Qt::NonModal);
-    dialog->winId();
+    dialogs.push_back({ProcedureThreads::currentThread(), dialog, false, dialog->winId()});
     if (owner && dialog->windowHandle() && owner != dialog->windowHandle())
         dialog->windowHandle()->setTransientParent(owner);
     dialog->show();
@@ -241,6 +241,9 @@ void detail::giveKeysBackFrom(QWidget *dialog)
     // manager gives them: some give them to no window once the window that had them is gone.
     QWindow *box = dialog->windowHandle();
     QWindow *owner = box ? box->transientParent() : nullptr;
+    for (const ThreadDialog &t : threadDialogs())
+        if (t.dialog == dialog)
+            detail::keysOfBoxGoTo(t.shownAs, owner);
     const QWindow *focus = QGuiApplication::focusWindow();
     if (owner && owner->isVisible() && (!focus || focus == box))
         owner->requestActivate();

@@ -20,6 +20,7 @@ class QKeyEvent;
 class QMdiArea;
 class QTreeWidget;
 class QTimer;
+class QWindow;
 
 namespace rt {
 
@@ -216,6 +217,9 @@ void showThreadDialog(QWidget *dialog);
 void endThreadDialog(QWidget *dialog);
 // Asks the keys back for the window `dialog` stood over, as it goes, where no other window has them.
 void giveKeysBackFrom(QWidget *dialog);
+// gonewindowkeys.cpp: the keys the window system gives to the box shown as window `box` from here
+// on (typed before it heard the box went) go to `owner`, the window the box stood over.
+void keysOfBoxGoTo(WId box, QWindow *owner);
 // The dialog that thread `thread` waits on now, or nullptr.
 QWidget *threadDialog(int thread);
 // The dialog shown last that any thread waits on now, or nullptr.

@@ -1647,6 +1647,7 @@ struct LinesForm
     QString typed = QStringLiteral("(OK not pressed)");
     QVariant value;
     std::function<void(Window &)> afterDelete;
+    QString buttons = QStringLiteral("&Yes|&No");
 };
 
 void runLinesForm(LinesForm &f, bool yesFirst)
@@ -1660,7 +1661,7 @@ void runLinesForm(LinesForm &f, bool yesFirst)
         w.alertKey(Qt::Key_Delete);
         w.on(Event::AlertKey, -1, [&f, &w, yesFirst] {
             if (rt::message(QStringLiteral("Delete this line?"), QStringLiteral("Confirm Delete"), rt::MessageIcon::Question,
-                            QStringLiteral("&Yes|&No"), yesFirst ? 1 : 2) != 1)
+                            f.buttons, yesFirst ? 1 : 2) != 1)
                 return;
             ++f.deleted;
             if (f.afterDelete)
@@ -1722,6 +1723,40 @@ TEST_F(WindowTest, OnlyTheBoxsOwnAltLettersTypedForTheWindowBehindAnswerIt)
     desktop::keys({Qt::AltModifier | Qt::Key_Y, Qt::AltModifier | Qt::Key_L, Qt::Key_7, Qt::Key_5,
                    Qt::AltModifier | Qt::Key_O});
     expectSaved(form, 75);
+}
+
+// Keys typed into a box just before the program let it go, which a busy program reads only once
+// the box is gone: the X server gave them to the box, as it had the keys when they were typed, and
+// they reach the window the box stood over, in order, in either language.
+TEST_F(WindowTest, KeysTheProgramReadsAfterItsBoxWentReachTheWindowBehindIt)
+{
+    if (!desktop::real())
+        GTEST_SKIP() << "keys of a window the program let go come only from a real X server";
+    auto answerAndTypeOn = [](Qt::Key yes, const QString &buttons) {
+        rt::AppFrame frame(QStringLiteral("Orva"));
+        LinesForm form;
+        form.buttons = buttons;
+        QWidget *box = askToDeleteALine(frame, form, false, false);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+        const QPointer<QWidget> asking = box;
+        const WId boxWindow = box->winId();
+        desktop::key(Qt::AltModifier | yes);
+        ASSERT_TRUE(pumpUntil([&] { return !asking; })) << "the answered box stayed";
+        desktop::keysReadLate(boxWindow, form.r.window->widget(),
+                              {Qt::AltModifier | Qt::Key_L, Qt::Key_5, Qt::Key_2, Qt::AltModifier | Qt::Key_O});
+        expectSaved(form, 52);
+        if (!form.r.ended) {
+            form.r.window->close(rt::response::Cancelled);
+            ASSERT_TRUE(pumpUntil([&] { return form.r.ended; }));
+        }
+    };
+    for (const auto &[yes, buttons] : {std::pair{Qt::Key_Y, "&Yes|&No"}, std::pair{Qt::Key_J, "&Ja|&Nee"}}) {
+        SCOPED_TRACE(buttons);
+        answerAndTypeOn(yes, QString::fromLatin1(buttons));
+        // The frame ends the threads as it closes: new ones may start.
+        rt::test::endProcedureThreads();
+    }
 }
 
 // Keys held across a box's answer are dropped when the thread shows another box: typed for the
