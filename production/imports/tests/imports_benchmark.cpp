@@ -952,7 +952,7 @@ void Pallets(benchmark::State &state)
         }
     }
 }
-BENCHMARK(Pallets)->Arg(50000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(Pallets)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The pallet floor's work: the pallets, contents, notes and lines of the file at `path` written by
 // plain statements in one transaction over `raw` (a function of its own, for counting its
@@ -1069,7 +1069,7 @@ void Pallets_Floor(benchmark::State &state)
         reportFloor(state, start, memory, fileSize(season.wal()), pallets);
     }
 }
-BENCHMARK(Pallets_Floor)->Arg(50000)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(Pallets_Floor)->Arg(50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
