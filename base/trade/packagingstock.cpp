@@ -22,21 +22,37 @@ bool movePackagingStock(quint32 pack, double quantity, int sign)
         return true;
     if (!ACCESS_MrPackItem().useFile() || !ACCESS_MrItem().useFile())
         return false;
+    for (const PackItem &row : packItems(pack))
+        if (!moveItemStock(row.item, sign * packagingUnits(quantity, row.quantity)))
+            return false;
+    return true;
+}
+
+std::vector<PackItem> packItems(quint32 pack)
+{
+    std::vector<PackItem> found;
+    if (!ACCESS_MrPackItem().useFile())
+        return found;
     rt::RecordFile &rows = ACCESS_MrPackItem().file();
     MrPackItemRecord &row = PITEM();
     rows.clearBuffer();
     row.PackNumber = pack;
     rows.setFromBuffer(PITEM_PACKNUMBERKEY);
-    while (rows.next() && row.PackNumber == pack) {
-        ACCESS_MrItem().file().clearBuffer();
-        ITEM().ItemNumber = row.ItemNumber;
-        if (!ACCESS_MrItem().fetch(ITEM_ITEMNUMBERKEY))
-            continue;
-        ITEM().StockOnHand = qint32(ITEM().StockOnHand + sign * packagingUnits(quantity, row.Quantity));
-        if (!ACCESS_MrItem().tryUpdate())
-            return false;
-    }
-    return true;
+    while (rows.next() && row.PackNumber == pack)
+        found.push_back({row.ItemNumber, row.Quantity});
+    return found;
+}
+
+bool moveItemStock(qint32 item, qint64 units)
+{
+    if (!ACCESS_MrItem().useFile())
+        return false;
+    ACCESS_MrItem().file().clearBuffer();
+    ITEM().ItemNumber = item;
+    if (!ACCESS_MrItem().fetch(ITEM_ITEMNUMBERKEY))
+        return true;
+    ITEM().StockOnHand = qint32(ITEM().StockOnHand + units);
+    return ACCESS_MrItem().tryUpdate();
 }
 
 double moistureConverted(double quantity, double measured, const rt::Decimal &standard, bool *converted)

@@ -237,6 +237,36 @@ void SALESADVICEVAT()
 
 void TRANSPORTTARIFF()
 {
+    std::vector<MrTranCoRecord> read;
+    zrv01::trade::transportTariff([&read]() -> const std::vector<MrTranCoRecord> & {
+        const MrDelNHRecord &note = DELNH();
+        const MrDelNDRecord &line = DELND();
+        read = zrv01::trade::transportTariffs(note.TransportNumber, note.MarketNumber, line.CropNumber, line.PackNumber);
+        return read;
+    });
+}
+
+std::vector<MrTranCoRecord> zrv01::trade::transportTariffs(quint32 transport, qint32 market, quint32 crop, quint32 pack)
+{
+    std::vector<MrTranCoRecord> found;
+    if (!ACCESS_MrTranCo().useFile())
+        return found;
+    rt::RecordFile &tariffs = ACCESS_MrTranCo().file();
+    MrTranCoRecord &tariff = TRCO();
+    tariffs.clearBuffer();
+    tariff.TransportNumber = transport;
+    tariff.MarketNumber = market;
+    tariff.CropNumber = crop;
+    tariff.PackNumber = pack;
+    tariffs.setFromBuffer(TRCO_FULLCODEKEY);
+    while (tariffs.next() && tariff.TransportNumber == transport && tariff.MarketNumber == market
+           && tariff.CropNumber == crop && tariff.PackNumber == pack)
+        found.push_back(tariff);
+    return found;
+}
+
+void zrv01::trade::transportTariff(const std::function<const std::vector<MrTranCoRecord> &()> &tariffs)
+{
     const MrDelNHRecord &note = DELNH();
     MrDelNDRecord &line = DELND();
     if (line.PackNumber == 0)
@@ -247,22 +277,9 @@ void TRANSPORTTARIFF()
         line.TransportVAT = 0;
         return;
     }
-    if (!ACCESS_MrTranCo().useFile())
-        return;
-    rt::RecordFile &tariffs = ACCESS_MrTranCo().file();
-    MrTranCoRecord &tariff = TRCO();
-    tariffs.clearBuffer();
-    tariff.TransportNumber = note.TransportNumber;
-    tariff.MarketNumber = note.MarketNumber;
-    tariff.CropNumber = line.CropNumber;
-    tariff.PackNumber = line.PackNumber;
-    tariffs.setFromBuffer(TRCO_FULLCODEKEY);
-    while (tariffs.next() && tariff.TransportNumber == note.TransportNumber && tariff.MarketNumber == note.MarketNumber
-           && tariff.CropNumber == line.CropNumber && tariff.PackNumber == line.PackNumber) {
-        if (note.DNDate < tariff.FromDate || note.DNDate > tariff.ToDate)
+    for (const MrTranCoRecord &held : tariffs()) {
+        if (note.DNDate < held.FromDate || note.DNDate > held.ToDate)
             continue;
-        // The VAT lookup moves no tariff buffer, so the walk goes on from this tariff.
-        const MrTranCoRecord held = tariff;
         const double cost = line.QtyLoaded * rt::Decimal::fromPackedBcd(held.Cost, 7, MoneyPlaces).toDouble();
         const VatPart vat = CALCVATPART(cost, text(held.VatCode), text(held.VatStatus));
         copyField(line.VatCode, held.VatCode);

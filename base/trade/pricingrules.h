@@ -4,6 +4,7 @@
 // the master files they read on first use and leave them open for the thread.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -11,6 +12,8 @@
 #include "runtime/core/decimal.h"
 
 #include "zrv01_export.h"
+
+struct MrTranCoRecord;
 
 // The VAT part of an amount and the amount without it.
 struct VatPart
@@ -121,6 +124,19 @@ ORVA_ZRV01_EXPORT void SALESADVICEVAT();
 // when the tariff includes VAT) and DelND:TransportVAT, so the last such tariff wins; when none
 // holds the date the fields stay as they were.
 ORVA_ZRV01_EXPORT void TRANSPORTTARIFF();
+
+namespace zrv01::trade {
+// The tariffs TRANSPORTTARIFF walks (MrTranCo of transporter `transport`, `market`, `crop` and
+// `pack`, in key order); empty when the file cannot be opened. Work that prices many lines inside
+// one transaction (nobody writes the tariffs meanwhile) reads them once per transporter, market,
+// crop and pack and works each line from them.
+[[nodiscard]] ORVA_ZRV01_EXPORT std::vector<MrTranCoRecord> transportTariffs(quint32 transport, qint32 market, quint32 crop,
+                                                                             quint32 pack);
+// TRANSPORTTARIFF with the tariffs of the line's transporter, market, crop and pack read by
+// transportTariffs: `tariffs` asks for them (called only for a line that has a pack, on a note with
+// market and transporter).
+ORVA_ZRV01_EXPORT void transportTariff(const std::function<const std::vector<MrTranCoRecord> &()> &tariffs);
+} // namespace zrv01::trade
 
 // CALCMARKETDEDUCTIONS: the deductions of a sale of `quantitySold` for `income` on the line in the
 // MrDelND buffer of the note in the MrDelNH buffer (zrv01::trade::marketDeductions). Each row

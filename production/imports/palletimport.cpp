@@ -155,7 +155,7 @@ PalletFileRead readPalletLines(const ImportLines &lines, const std::atomic<bool>
         while (reader.next(&text, MaxPalletLineLength))
             if (reader.number() == 1)
                 continue;
-            else if (parsePalletLine(text, &l, &reason))
+            else if (parsePalletLine(text, &l, &reason, false))
                 ++total;
             else if (!reason.isEmpty())
                 r.rejected.add(int(reader.number()), reason);

@@ -50,7 +50,7 @@ QStringView quotedValue(QStringView column)
     return close < 0 ? QStringView() : column.mid(1, close - 1);
 }
 
-bool parsePalletLine(const QString &text, PalletLine *line, QString *reason)
+bool parsePalletLine(const QString &text, PalletLine *line, QString *reason, bool codes)
 {
     *line = PalletLine();
     reason->clear();
@@ -106,6 +106,8 @@ bool parsePalletLine(const QString &text, PalletLine *line, QString *reason)
     *reason = noteNumberReason(int(DeliveryNoteColumn), line->deliveryNote);
     if (!reason->isEmpty())
         return false;
+    if (!codes)
+        return true;
     line->agent = code(c, AgentColumn, 4);
     line->crop = code(c, CropColumn, 4);
     line->variety = code(c, VarietyColumn, 4);

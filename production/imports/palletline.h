@@ -69,7 +69,8 @@ ORVA_ZRV06_EXPORT QStringView quotedValue(QStringView column);
 // Reads one line into `line`. A line with no columns gives false without a reason (a blank line
 // between lines); a line with a control character, or without a pallet number, a date packed or
 // a whole number of cartons, gives false with the reason, in the user's language. Columns after
-// the last one read are ignored.
-ORVA_ZRV06_EXPORT bool parsePalletLine(const QString &text, PalletLine *line, QString *reason);
+// the last one read are ignored. Without `codes` the line's codes (agent to land) are left
+// blank: a line only checked gives the same answer and reason.
+ORVA_ZRV06_EXPORT bool parsePalletLine(const QString &text, PalletLine *line, QString *reason, bool codes = true);
 
 } // namespace zrv06::imports

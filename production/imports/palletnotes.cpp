@@ -4,8 +4,11 @@
 #include "production/imports/palletnotes.h"
 
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <QByteArray>
@@ -54,9 +57,100 @@ QString refusal(const QString &pallet, std::optional<PalletCode> invalid)
     return inLanguage("Pallet %1 has no contents ...", "Palet %1 het geen inhoud nie ...").arg(pallet);
 }
 
+// What the run has read or written that it need not ask the data set again: the run's
+// transaction keeps the files as they are but for what the run writes itself, and the run writes
+// no master file a content names, no tariff, no pack's items and no item's break-up.
+struct RunMemory
+{
+    // Tariffs by transporter, market, crop and pack.
+    std::map<std::tuple<quint32, qint32, quint32, quint32>, std::vector<MrTranCoRecord>> tariffs;
+    std::map<quint32, std::vector<zrv01::trade::PackItem>> packItems;   // by pack
+    std::map<qint32, std::optional<std::pair<qint32, qint32>>> breakUps;   // item -> number and quantity
+    // The packaging units the lines take from each item so far, written once at the end (the
+    // stock comes to the same as item by item).
+    std::map<qint32, qint64> stockTaken;
+    std::set<quint32> notesAdded;   // the notes this run added: their only lines are the run's
+    // What a content's codes stand for (lookUpPalletContent), by its codes as stored.
+    std::map<QByteArray, std::pair<std::optional<PalletCode>, PalletContent>> contents;
+
+    // lookUpPalletContent of `row`, the numbers of its codes looked up once per run.
+    std::optional<PalletCode> lookUp(const MrPallCRecord &row, PalletContent &c)
+    {
+        QByteArray codes;
+        for (const auto &[field, size] : {std::pair<const char *, size_t>{row.CropCode, sizeof row.CropCode},
+                                          {row.VarietyCode, sizeof row.VarietyCode}, {row.GradeCode, sizeof row.GradeCode},
+                                          {row.PackCode, sizeof row.PackCode}, {row.CountCode, sizeof row.CountCode},
+                                          {row.LandCode, sizeof row.LandCode}, {row.StoreCode, sizeof row.StoreCode}})
+            codes.append(field, qsizetype(size));
+        auto it = contents.find(codes);
+        if (it == contents.end()) {
+            PalletContent found;
+            const std::optional<PalletCode> invalid = zrv01::trade::lookUpPalletContent(row, false, found);
+            it = contents.emplace(codes, std::make_pair(invalid, found)).first;
+        }
+        c = it->second.second;
+        c.cartons = row.Cartons;
+        return it->second.first;
+    }
+
+    const std::vector<MrTranCoRecord> &tariffsOf(const MrDelNHRecord &note, const MrDelNDRecord &line)
+    {
+        const auto key = std::make_tuple(note.TransportNumber, note.MarketNumber, line.CropNumber, line.PackNumber);
+        auto it = tariffs.find(key);
+        if (it == tariffs.end())
+            it = tariffs.emplace(key, zrv01::trade::transportTariffs(note.TransportNumber, note.MarketNumber,
+                                                                     line.CropNumber, line.PackNumber))
+                     .first;
+        return it->second;
+    }
+
+    // The item's break-up number and quantity; nullopt when the item is not on file.
+    const std::optional<std::pair<qint32, qint32>> &breakUpOf(qint32 item)
+    {
+        auto it = breakUps.find(item);
+        if (it == breakUps.end()) {
+            std::optional<std::pair<qint32, qint32>> found;
+            ACCESS_MrItem().file().clearBuffer();
+            ITEM().ItemNumber = item;
+            if (ACCESS_MrItem().fetch(ITEM_ITEMNUMBERKEY))
+                found = std::make_pair(ITEM().BreakUpNumber, ITEM().BreakUpQuantity);
+            it = breakUps.emplace(item, found).first;
+        }
+        return it->second;
+    }
+
+    // The line's transport from its tariffs (TRANSPORTTARIFF).
+    void transport()
+    {
+        zrv01::trade::transportTariff([this]() -> const std::vector<MrTranCoRecord> & { return tariffsOf(DELNH(), DELND()); });
+    }
+
+    // Takes the packaging of `cartons` of `pack` (movePackagingStock), counted until writeStock().
+    void takeStock(quint32 pack, qint32 cartons)
+    {
+        if (pack == 0)
+            return;
+        auto it = packItems.find(pack);
+        if (it == packItems.end())
+            it = packItems.emplace(pack, zrv01::trade::packItems(pack)).first;
+        for (const zrv01::trade::PackItem &row : it->second)
+            stockTaken[row.item] += zrv01::trade::packagingUnits(cartons, row.quantity);
+    }
+
+    // Writes the stock taken into each item; false when a write failed (thread's error status).
+    bool writeStock()
+    {
+        for (const auto &[item, units] : stockTaken)
+            if (!zrv01::trade::moveItemStock(item, -units))
+                return false;
+        stockTaken.clear();
+        return true;
+    }
+};
+
 // The contents of the pallet in the MrPallet buffer, in key order, each looked up; the first
 // content with a code not on file ends the look-up with `invalid` set.
-std::vector<PalletContent> contentsOf(const MrPalletRecord &pallet, std::optional<PalletCode> &invalid)
+std::vector<PalletContent> contentsOf(const MrPalletRecord &pallet, std::optional<PalletCode> &invalid, RunMemory &memory)
 {
     std::vector<PalletContent> found;
     invalid.reset();
@@ -69,7 +163,7 @@ std::vector<PalletContent> contentsOf(const MrPalletRecord &pallet, std::optiona
         // The look-ups move other buffers only; the walk goes on from this row.
         const MrPallCRecord row = PALC();
         PalletContent c;
-        invalid = zrv01::trade::lookUpPalletContent(row, false, c);
+        invalid = memory.lookUp(row, c);
         if (invalid)
             return found;
         found.push_back(c);
@@ -138,11 +232,11 @@ bool noteOf(const MrPalletRecord &pallet, std::optional<MrDelNHRecord> &last, bo
 }
 
 // Puts one content on the pallet's line of the note in the MrDelNH buffer, making the line for
-// the first content with the land, its farm and the store of `from`. The line's number, or 0 when
-// a write failed (thread's error status). A line added to that a transport reconciliation links
-// puts the reconciliation into `reconciled`.
-qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, const PalletContent &from, bool &added,
-                 std::set<qint32> &reconciled)
+// the first content with the land, its farm and the store of `from`; `first` tells the pallet's
+// first content. The line's number, or 0 when a write failed (thread's error status). A line added
+// to that a transport reconciliation links puts the reconciliation into `reconciled`.
+qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, const PalletContent &from, bool first, bool &added,
+                 std::set<qint32> &reconciled, RunMemory &memory)
 {
     const MrDelNHRecord &note = DELNH();
     MrDelNDRecord &line = DELND();
@@ -151,11 +245,14 @@ qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, const Pal
     lines.clearBuffer();
     line.HAutoNumber = note.HAutoNumber;
     copyCode(line.PalletNo, pallet.PalletNumber);
-    if (ACCESS_MrDelND().fetch(DELND_PALLETNRKEY)) {
+    // A note this run added has no line of this pallet before its first content is put on it.
+    const bool mayHaveLine = !first || !memory.notesAdded.contains(note.HAutoNumber);
+    if (mayHaveLine && ACCESS_MrDelND().fetch(DELND_PALLETNRKEY)) {
         // The line carries all the pallet's cartons, so its transport is that of all of them.
         line.QtyLoaded += c.cartons;
-        TRANSPORTTARIFF();
-        if (!zrv01::trade::movePackagingStock(c.pack, c.cartons, -1) || !ACCESS_MrDelND().tryUpdate())
+        memory.transport();
+        memory.takeStock(c.pack, c.cartons);
+        if (!ACCESS_MrDelND().tryUpdate())
             return 0;
         if (line.ReconNumber != 0)
             reconciled.insert(qint32(line.ReconNumber));   // a copy: the record is packed
@@ -178,29 +275,28 @@ qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, const Pal
     copyCode(line.PalletNo, pallet.PalletNumber);
     line.QtyLoaded = c.cartons;
     if (c.item != 0) {
-        ACCESS_MrItem().file().clearBuffer();
-        ITEM().ItemNumber = c.item;
-        if (ACCESS_MrItem().fetch(ITEM_ITEMNUMBERKEY)) {
-            line.BreakUpNumber = ITEM().BreakUpNumber;
-            line.BreakUpQuantity = ITEM().BreakUpQuantity;
+        if (const auto &breakUp = memory.breakUpOf(c.item)) {
+            line.BreakUpNumber = breakUp->first;
+            line.BreakUpQuantity = breakUp->second;
         }
     }
-    TRANSPORTTARIFF();
-    if (!zrv01::trade::movePackagingStock(c.pack, c.cartons, -1) || !ACCESS_MrDelND().tryInsert())
+    memory.transport();
+    memory.takeStock(c.pack, c.cartons);
+    if (!ACCESS_MrDelND().tryInsert())
         return 0;
     added = true;
     return line.ItemAutoNumber;
 }
 
-// The numbers of the pallets waiting now, in pallet-number order.
-std::vector<QByteArray> waitingPallets()
+// The pallets waiting now, in pallet-number order: each one's position and number.
+std::vector<std::pair<qint64, QByteArray>> waitingPallets()
 {
-    std::vector<QByteArray> waiting;
+    std::vector<std::pair<qint64, QByteArray>> waiting;
     rt::RecordFile &pallets = ACCESS_MrPallet().file();
     pallets.set(PALL_KEYPALLETNUMBER);
     while (pallets.next())
         if (PALL().MarkRecord == PalletWaitingForNote)
-            waiting.emplace_back(PALL().PalletNumber, int(sizeof PALL().PalletNumber));
+            waiting.emplace_back(pallets.position(), QByteArray(PALL().PalletNumber, int(sizeof PALL().PalletNumber)));
     return waiting;
 }
 
@@ -231,9 +327,10 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
     const KeptLookups kept{&ACCESS_MrMark(), &ACCESS_MrAgent(), &ACCESS_MrTrans(), &ACCESS_MrCrop(), &ACCESS_MrCropV(),
                            &ACCESS_MrGrade(), &ACCESS_MrPack(), &ACCESS_MrCount(), &ACCESS_MrLand(), &ACCESS_MrPStore(),
                            &ACCESS_MrVat(), &ACCESS_MrPackItem()};
-    const std::vector<QByteArray> waiting = waitingPallets();
+    const std::vector<std::pair<qint64, QByteArray>> waiting = waitingPallets();
     std::set<qint32> reconciled;   // reconciliations whose lines took cartons
     std::optional<MrDelNHRecord> lastNote;
+    RunMemory memory;
     const qint64 total = qint64(waiting.size());
     for (qint64 i = 0; i < total; ++i) {
         if (cancel && cancel->load()) {
@@ -242,16 +339,16 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
         }
         if (progress)
             progress(i, total);
-        const QByteArray &number = waiting.at(size_t(i));
-        ACCESS_MrPallet().file().clearBuffer();
-        std::memcpy(PALL().PalletNumber, number.constData(), sizeof PALL().PalletNumber);
-        if (!ACCESS_MrPallet().fetch(PALL_KEYPALLETNUMBER))
+        const auto &[position, number] = waiting.at(size_t(i));
+        // Read again where the walk found it: the run's transaction keeps every pallet in its place.
+        if (!ACCESS_MrPallet().file().getPosition(position)
+            || std::memcmp(PALL().PalletNumber, number.constData(), sizeof PALL().PalletNumber) != 0)
             continue;
         const MrPalletRecord pallet = PALL();
 
         // Every content is checked before anything is written for the pallet.
         std::optional<PalletCode> invalid;
-        const std::vector<PalletContent> contents = contentsOf(pallet, invalid);
+        const std::vector<PalletContent> contents = contentsOf(pallet, invalid, memory);
         if (invalid || contents.empty()) {
             run.refused << refusal(rt::fromStringField(number.constData(), int(number.size())), invalid);
             continue;
@@ -264,14 +361,16 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
                               .arg(rt::clipString(rt::fromStringField(pallet.DelNNumber, int(sizeof pallet.DelNNumber))),
                                    rt::clipString(rt::fromStringField(number.constData(), int(number.size()))),
                                    rt::ThreadContext::current().errorText()));
-        if (noteAdded)
+        if (noteAdded) {
             ++run.notesAdded;
+            memory.notesAdded.insert(DELNH().HAutoNumber);
+        }
 
         // The line takes the land, its farm and the store of the pallet's last content.
         qint32 lineNumber = 0;
         for (const PalletContent &c : contents) {
             bool lineAdded = false;
-            const qint32 n = putOnLine(c, pallet, contents.back(), lineAdded, reconciled);
+            const qint32 n = putOnLine(c, pallet, contents.back(), &c == &contents.front(), lineAdded, reconciled, memory);
             if (n == 0)
                 return failed(inLanguage("Problems creating detail record for pallet %1 ...|Error %2",
                                          "Probleem met skep van detail rekord ... %1|Fout %2")
@@ -296,6 +395,8 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
         run.cancelled = true;
         return run;
     }
+    if (!memory.writeStock())
+        return failed(rt::ThreadContext::current().errorText());
     // What those lines' transport now comes to, in the reconciliations' amounts due.
     if (QString why; !zrv01::trade::rewriteAmountsDue(reconciled, &why))
         return failed(why);

@@ -26,9 +26,11 @@ void forEachColumn(QStringView line, QStringView delimiter, int width, Column &&
             column(line.left(qMin<qsizetype>(n, width)));
         return;
     }
+    // A delimiter of one character (the usual comma) is found by the character search.
+    const bool oneCharacter = delimiter.size() == 1;
     qsizetype p = 0;
     while (p < n) {
-        const qsizetype q = line.indexOf(delimiter, p);
+        const qsizetype q = oneCharacter ? line.indexOf(delimiter.front(), p) : line.indexOf(delimiter, p);
         if (q < 0 || q >= n) {
             column(line.mid(p, qMin<qsizetype>(n - p, width)));
             return;

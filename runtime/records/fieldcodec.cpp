@@ -298,8 +298,8 @@ void bindField(sqlite3_stmt *stmt, int index, const FieldDecl &field, const unsi
         bool ascii = false;
         const QByteArrayView bytes = fieldBytes(field, record, &ascii);
         if (ascii) {
-            // ASCII is stored as it is; SQLite takes its own copy.
-            sqlite3_bind_text(stmt, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+            // ASCII is stored as it is, read from the record while the statement steps.
+            sqlite3_bind_text(stmt, index, bytes.data(), int(bytes.size()), SQLITE_STATIC);
             return;
         }
     }

@@ -42,7 +42,9 @@ void clearField(const FieldDecl &field, unsigned char *record);
 
 void bindValue(sqlite3_stmt *stmt, int index, const Value &value);
 // Binds the stored value of `field` in `record` to parameter `index`, as bindValue(encodeField())
-// would; ASCII text goes from the record itself, without a copy of its own.
+// would; ASCII text is bound where it lies in the record, not copied: the record must stay as it
+// is until the statement is reset (each caller binds, steps once and resets, as records::Statement
+// does when it goes).
 void bindField(sqlite3_stmt *stmt, int index, const FieldDecl &field, const unsigned char *record, bool *ok = nullptr);
 Value columnValue(sqlite3_stmt *stmt, int column);
 // The same into `value`, reusing the room its bytes already have.

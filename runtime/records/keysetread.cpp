@@ -360,16 +360,25 @@ namespace {
 // The question a get() asks, as the kept answers' key.
 QByteArray lookupQuestion(int key, int count, const std::vector<records::Value> &values)
 {
+    // Each value as its kind, then its number or its length and bytes, made in one allocation.
+    qsizetype size = 2;
+    for (const records::Value &v : values)
+        size += 1 + qsizetype(sizeof(qint64)) + (v.kind == records::Value::Kind::Text || v.kind == records::Value::Kind::Blob
+                                                     ? v.bytes.size()
+                                                     : 0);
     QByteArray q;
+    q.reserve(size);
     q.append(char(key)).append(char(count));
     for (const records::Value &v : values) {
         q.append(char(v.kind));
-        if (v.kind == records::Value::Kind::Int)
+        if (v.kind == records::Value::Kind::Int) {
             q.append(reinterpret_cast<const char *>(&v.i), sizeof v.i);
-        else if (v.kind == records::Value::Kind::Real)
+        } else if (v.kind == records::Value::Kind::Real) {
             q.append(reinterpret_cast<const char *>(&v.r), sizeof v.r);
-        else
-            q.append(QByteArray::number(v.bytes.size())).append(':').append(v.bytes);
+        } else {
+            const qint64 length = v.bytes.size();
+            q.append(reinterpret_cast<const char *>(&length), sizeof length).append(v.bytes);
+        }
     }
     return q;
 }

@@ -235,6 +235,37 @@ void RecordFile::Private::takeRow(sqlite3_stmt *stmt)
         memo = records::decodeMemo(decl->memo, stmt, int(decl->fields.size()) + 1);
     saved = QByteArray(reinterpret_cast<const char *>(buf), decl->recordSize);
     savedMemo = memo;
+    noteVerified();
+}
+
+RecordFile::Private::TableMark RecordFile::Private::tableMark() const
+{
+    if (!connection || !generation || !connection->inTransaction())
+        return {};
+    return {connection->number(), connection->transactionSerial(), connection->rollbacks(), generation->load()};
+}
+
+bool RecordFile::Private::stillMarked(const TableMark &mark) const
+{
+    const TableMark now = tableMark();
+    return mark.connection != 0 && now.connection == mark.connection && now.transaction == mark.transaction
+           && now.rollbacks == mark.rollbacks && now.generation == mark.generation;
+}
+
+void RecordFile::Private::noteVerified()
+{
+    verified.mark = tableMark();
+    verified.rowid = verified.mark.connection != 0 ? current : 0;
+    if (verified.rowid == 0)
+        return;
+    verified.record = saved;
+    verified.memo = savedMemo;
+}
+
+bool RecordFile::Private::savedStillStored() const
+{
+    return verified.rowid != 0 && verified.rowid == current && stillMarked(verified.mark) && verified.record == saved
+           && verified.memo == savedMemo;
 }
 
 void RecordFile::Private::keepCursorAt(int key, sqlite3_stmt *stmt)

@@ -85,6 +85,44 @@ struct RecordFile::Private
     QByteArray saved;
     QByteArray savedMemo;
 
+    // Where the connection's transaction stands for the file's table: which transaction (BEGIN
+    // IMMEDIATE: no other connection writes the database until it ends), how many rollbacks
+    // (savepoints too) and how many writes this process made to the table. While a mark still
+    // holds, the table holds what it held when the mark was taken but for nothing.
+    struct TableMark
+    {
+        quint64 connection = 0;   // 0: taken outside a transaction, holds for nothing
+        quint64 transaction = 0;
+        quint64 rollbacks = 0;
+        quint64 generation = 0;
+    };
+    TableMark tableMark() const;
+    bool stillMarked(const TableMark &mark) const;
+
+    // The record last read from or written to the table inside a transaction, as it was then:
+    // while its mark holds, the stored record at that position is still that one, so put() need
+    // not read it again to know the record it acts on is stored as read.
+    struct Verified
+    {
+        qint64 rowid = 0;   // 0: none
+        TableMark mark;
+        QByteArray record;
+        QByteArray memo;
+    };
+    Verified verified;
+    // The own number this file last gave by add() inside a transaction: while its mark holds, it
+    // is the highest on file and given, so the next is one more without asking the data set.
+    struct LastGiven
+    {
+        qint64 number = 0;   // 0: none
+        TableMark mark;
+    };
+    LastGiven lastGiven;
+    // Notes the current record (saved, savedMemo) as read or written now.
+    void noteVerified();
+    // Whether the current record's saved copy is one noted by noteVerified() that still holds.
+    bool savedStillStored() const;
+
     int cursorKey = -1;
     CursorMode cursorMode = Unset;
     std::vector<records::Value> cursorValues;

@@ -470,37 +470,57 @@ ReferencesNotChecked::~ReferencesNotChecked()
     --t_rulesWriting;
 }
 
+namespace {
+
+// The highest number `key` has given or holds for the buffer's leading components (see
+// primeAutoNumber()).
+bool highestNumber(RecordFile::Private &d, int key, qint64 *highest)
+{
+    const KeyDecl &k = d.decl->keys[size_t(key)];
+    const int leading = int(k.components.size()) - 1;
+    const int last = k.components.back().field;
+    const bool own = leading == 0 && key == records::ownNumberKey(*d.decl);
+    // The number this file just gave in this transaction, nothing written to the file since.
+    if (own && d.lastGiven.number > 0 && d.stillMarked(d.lastGiven.mark)) {
+        *highest = d.lastGiven.number;
+        return true;
+    }
+    Statement q = d.cached(RecordFile::Private::sqlCode(RecordFile::Private::AutoNumber, key), [&] {
+        QByteArray sql = "SELECT " + d.column(last) + " FROM " + d.table;
+        if (leading > 0)
+            sql += " WHERE " + d.equalities(key, leading, 1);
+        return sql + " ORDER BY " + d.column(last) + " DESC LIMIT 1";
+    });
+    if (!q)
+        return d.failDatabase();
+    for (int c = 0; c < leading; ++c)
+        records::bindValue(q.get(), c + 1,
+                           records::encodeField(d.decl->fields[size_t(k.components[size_t(c)].field)], d.buf));
+    const int rc = sqlite3_step(q.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return d.failDatabase();
+    *highest = rc == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
+    sqlite3_reset(q.get());
+    // A file's own number is never given twice: not even the highest, once its record is gone.
+    if (own) {
+        qint64 given = 0;
+        if (!highestGiven(d, &given))
+            return false;
+        *highest = std::max(*highest, given);
+    }
+    return true;
+}
+
+} // namespace
+
 bool RecordFile::primeAutoNumber(int key)
 {
     if (!d->requireOpen())
         return false;
-    const KeyDecl &k = d->decl->keys[size_t(key)];
-    const int leading = int(k.components.size()) - 1;
-    const int last = k.components.back().field;
-    Statement q = d->cached(Private::sqlCode(Private::AutoNumber, key), [&] {
-        QByteArray sql = "SELECT " + d->column(last) + " FROM " + d->table;
-        if (leading > 0)
-            sql += " WHERE " + d->equalities(key, leading, 1);
-        return sql + " ORDER BY " + d->column(last) + " DESC LIMIT 1";
-    });
-    if (!q)
-        return d->failDatabase();
-    for (int c = 0; c < leading; ++c)
-        records::bindValue(q.get(), c + 1,
-                           records::encodeField(d->decl->fields[size_t(k.components[size_t(c)].field)], d->buf));
-    const int rc = sqlite3_step(q.get());
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return d->failDatabase();
-    qint64 highest = rc == SQLITE_ROW ? sqlite3_column_int64(q.get(), 0) : 0;
-    sqlite3_reset(q.get());
-    // A file's own number is never given twice: not even the highest, once its record is gone.
-    if (leading == 0 && key == records::ownNumberKey(*d->decl)) {
-        qint64 given = 0;
-        if (!highestGiven(*d, &given))
-            return false;
-        highest = std::max(highest, given);
-    }
-    const FieldDecl &field = d->decl->fields[size_t(last)];
+    qint64 highest = 0;
+    if (!highestNumber(*d, key, &highest))
+        return false;
+    const FieldDecl &field = d->decl->fields[size_t(d->decl->keys[size_t(key)].components.back().field)];
     if (highest >= highestOf(field))
         return d->fail(fileerror::SystemError, QStringLiteral("No number is left for %1").arg(field.name));
     Value next;
@@ -615,9 +635,11 @@ bool addRecord(RecordFile &file, int autoNumberKey, bool keepNew)
     if (!scope.commit(&commitError))
         return d.fail(fileerror::SystemError, commitError);
     noteWritten(d);
+    d.lastGiven = {autoNumberKey >= 0 && autoNumberKey == ownKey ? numberIn(d, ownKey, d.buf) : 0, d.tableMark()};
     d.current = rowid;
     d.saved = QByteArray(reinterpret_cast<const char *>(d.buf), d.decl->recordSize);
     d.savedMemo = d.memo;
+    d.noteVerified();
     d.succeed();
     return true;
 }
@@ -747,7 +769,9 @@ bool RecordFile::put()
     WriteScope scope(c);
     if (!scope.begin())
         return d->failDatabase();
-    if (!storedAsRead(*d))
+    // A record read or written in this transaction with nothing written to its table since is
+    // stored as read: no other connection writes while the transaction runs.
+    if (!d->savedStillStored() && !storedAsRead(*d))
         return false;
     const auto *before = reinterpret_cast<const unsigned char *>(d->saved.constData());
     if (!referencesOnFile(*d, d->buf, before))
@@ -813,6 +837,7 @@ bool RecordFile::put()
     noteWritten(*d);
     d->saved = QByteArray(reinterpret_cast<const char *>(d->buf), d->decl->recordSize);
     d->savedMemo = d->memo;
+    d->noteVerified();
     d->succeed();
     return true;
 }

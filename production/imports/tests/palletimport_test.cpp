@@ -170,7 +170,17 @@ TEST(PalletLine, RefusesALineWithoutPalletNumberDateOrWholeCartons)
         QString reason;
         EXPECT_FALSE(parsePalletLine(text, &read, &reason));
         EXPECT_EQ(reason, QString::fromLatin1(c.reason));
+        // Only checked (without its codes), the same answer.
+        EXPECT_FALSE(parsePalletLine(text, &read, &reason, false));
+        EXPECT_EQ(reason, QString::fromLatin1(c.reason));
     }
+    // A good line only checked is good, its codes left blank.
+    PalletLine checked;
+    QString none;
+    ASSERT_TRUE(parsePalletLine(palletLine(Line{}), &checked, &none, false)) << qPrintable(none);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(checked.cartons, 10);
+    EXPECT_EQ(checked.agent, "");
     // A blank line between lines is no line at all.
     PalletLine read;
     QString reason;

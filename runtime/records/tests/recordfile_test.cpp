@@ -345,6 +345,38 @@ TEST_F(RecordFileTest, AutoNumberStartsAtOneAndNeverGivesANumberTwice)
     EXPECT_EQ(f.addBlock(7), 3);
 }
 
+// Inside a transaction the next own number follows the one the file just gave, and is asked of
+// the data set again once another buffer wrote the file or the transaction ended.
+TEST_F(RecordFileTest, OwnNumbersInsideATransactionFollowEveryWriteOfTheFile)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    ASSERT_TRUE(f.accessFarmB.open());
+    f.addFarm("F1");
+    {
+        Transaction t;
+        ASSERT_TRUE(t.begin(1, {&f.farmFile}));
+        EXPECT_EQ(f.addFarm("F2"), 2u);
+        EXPECT_EQ(f.addFarm("F3"), 3u);
+        // Another buffer of the file adds one under a number of its own choosing ...
+        f.farmBFile.clearBuffer();
+        f.farmB.FarmNumber = 9;
+        setText(f.farmB.FarmCode, "F9");
+        ASSERT_TRUE(f.farmBFile.add());
+        EXPECT_EQ(f.addFarm("F4"), 10u);
+        // ... and deletes the highest: its number is not given again.
+        f.farmB.FarmNumber = 10;
+        ASSERT_TRUE(f.farmBFile.get(farmkey::Number));
+        ASSERT_TRUE(f.farmBFile.remove());
+        EXPECT_EQ(f.addFarm("F5"), 11u);
+    }   // rolled back: 2 to 11 were never given
+    Transaction t;
+    ASSERT_TRUE(t.begin(1, {&f.farmFile}));
+    EXPECT_EQ(f.addFarm("F6"), 2u);
+    EXPECT_EQ(f.addFarm("F7"), 3u);
+    ASSERT_TRUE(t.commit());
+    EXPECT_EQ(f.addFarm("F8"), 4u);
+}
+
 TEST_F(RecordFileTest, AliasHoldsASecondRecordAndAWriteOverAChangedRecordIsRefused)
 {
     ASSERT_TRUE(f.accessFarm.open());
@@ -368,6 +400,72 @@ TEST_F(RecordFileTest, AliasHoldsASecondRecordAndAWriteOverAChangedRecordIsRefus
     // Read again, the write goes through.
     setText(f.farm.Description, "Changed by A");
     EXPECT_TRUE(f.farmFile.put());
+}
+
+// Inside a transaction no other connection writes, so a record read or written there is known to
+// be stored as it was until its table is written again or the transaction ends: a write over it
+// goes through, and one over a record changed meanwhile or taken back is refused.
+TEST_F(RecordFileTest, AWriteInsideATransactionKnowsTheRecordItReadThereUntilItsTableIsWrittenAgain)
+{
+    ASSERT_TRUE(f.accessFarm.open());
+    ASSERT_TRUE(f.accessFarmB.open());
+    const quint32 one = f.addFarm("F1");
+    f.addFarm("F2");
+    // Read before the transaction, changed by another station before it began: refused in it.
+    f.farm.FarmNumber = one;
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    {
+        ThreadScope other(3);
+        FixtureFiles g(dir.path());
+        ASSERT_TRUE(g.accessFarm.open());
+        g.farm.FarmNumber = one;
+        ASSERT_TRUE(g.farmFile.get(farmkey::Number));
+        setText(g.farm.Description, "by the other station");
+        ASSERT_TRUE(g.farmFile.put());
+    }
+    Transaction t;
+    ASSERT_TRUE(t.begin(1, {&f.farmFile, &f.farmBFile}));
+    setText(f.farm.Description, "over it");
+    EXPECT_FALSE(f.farmFile.put());
+    EXPECT_EQ(f.farmFile.errorCode(), fileerror::ChangedByOther);
+
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    const QString stored = text(f.farm.Description);
+    EXPECT_EQ(stored, "by the other station");
+    setText(f.farm.Description, "first");
+    ASSERT_TRUE(f.farmFile.put());
+    setText(f.farm.Description, "second");   // over the record as written
+    ASSERT_TRUE(f.farmFile.put());
+
+    // The same table written through another buffer: the record is read again, and found changed.
+    f.farmB.FarmNumber = one;
+    ASSERT_TRUE(f.farmBFile.get(farmkey::Number));
+    EXPECT_EQ(text(f.farmB.Description), "second");
+    setText(f.farmB.Description, "by B");
+    ASSERT_TRUE(f.farmBFile.put());
+    setText(f.farm.Description, "by A");
+    EXPECT_FALSE(f.farmFile.put());
+    EXPECT_EQ(f.farmFile.errorCode(), fileerror::ChangedByOther);
+
+    // Written in a transaction rolled back: the record as written is not stored.
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    EXPECT_EQ(text(f.farm.Description), "by B");
+    setText(f.farm.Description, "undone");
+    ASSERT_TRUE(f.farmFile.put());
+    t.rollback();
+    ASSERT_TRUE(t.begin(1, {&f.farmFile}));
+    setText(f.farm.Description, "after");
+    EXPECT_FALSE(f.farmFile.put());
+    EXPECT_EQ(f.farmFile.errorCode(), fileerror::ChangedByOther);
+
+    // Read again, the write goes through.
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    EXPECT_EQ(text(f.farm.Description), stored);
+    setText(f.farm.Description, "after");
+    ASSERT_TRUE(f.farmFile.put());
+    ASSERT_TRUE(t.commit());
+    ASSERT_TRUE(f.farmFile.get(farmkey::Number));
+    EXPECT_EQ(text(f.farm.Description), "after");
 }
 
 TEST_F(RecordFileTest, TransactionKeepsAllOrNothingOverSeveralFiles)

@@ -10,6 +10,8 @@
 #include "recordsfixture.h"
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/fixedstring.h"
+#include "runtime/records/fileerrors.h"
+#include "runtime/records/transaction.h"
 #include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/testsupport/hang.h"
@@ -125,6 +127,32 @@ TEST_F(TwoProcessTest, RecordChangedByTheOtherProcessIsRefused)
     ASSERT_EQ(sink.messages().size(), 1u);
     EXPECT_EQ(sink.messages()[0].title, "Record Was Not Updated");
     EXPECT_EQ(sink.messages()[0].text, "This record was changed by another station.");
+    ASSERT_TRUE(f->accessFarm.fetch(farmkey::Number));
+    EXPECT_EQ(text(f->farm.Description), "Theirs");
+}
+
+// A record read or written in one transaction is known stored as it was in that one only: in the
+// next, after the other process changed it, a write over it is refused.
+TEST_F(TwoProcessTest, RecordKnownInOneTransactionIsCheckedAgainInTheNext)
+{
+    f->farm.FarmNumber = 1;
+    {
+        Transaction t;
+        ASSERT_TRUE(t.begin(1, {&f->farmFile}));
+        ASSERT_TRUE(f->accessFarm.fetch(farmkey::Number));
+        setText(f->farm.Description, "Mine");
+        ASSERT_TRUE(f->accessFarm.tryUpdate());
+        ASSERT_TRUE(t.commit());
+    }
+    Helper changer(dir.path(), {"change", "F1", "Theirs"});
+    EXPECT_EQ(changer.line(), "CHANGED");
+    EXPECT_TRUE(changer.finish());
+
+    Transaction t;
+    ASSERT_TRUE(t.begin(1, {&f->farmFile}));
+    setText(f->farm.Description, "Mine again");
+    EXPECT_FALSE(f->accessFarm.tryUpdate());
+    EXPECT_EQ(f->farmFile.errorCode(), fileerror::ChangedByOther);
     ASSERT_TRUE(f->accessFarm.fetch(farmkey::Number));
     EXPECT_EQ(text(f->farm.Description), "Theirs");
 }
