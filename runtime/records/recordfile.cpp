@@ -240,7 +240,8 @@ void RecordFile::Private::takeRow(sqlite3_stmt *stmt)
 
 RecordFile::Private::TableMark RecordFile::Private::tableMark() const
 {
-    if (!connection || !generation || !connection->inTransaction())
+    // A transaction SQLite ended itself (a full disk, an I/O error) holds nothing either.
+    if (!connection || !generation || !connection->inTransaction() || sqlite3_get_autocommit(connection->db()))
         return {};
     return {connection->number(), connection->transactionSerial(), connection->rollbacks(), generation->load()};
 }
