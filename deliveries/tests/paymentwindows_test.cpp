@@ -35,6 +35,7 @@
 #include "runtime/ui/window.h"
 
 using namespace mdtest;
+namespace desktop = rt::test::desktop;
 
 namespace {
 
@@ -356,6 +357,22 @@ protected:
         return amount;
     }
 
+    // Replaces what the entry of `form` holds by the user's keys: a click into it, End and
+    // Backspace over what it holds, and once the form has done what the click set off, the text.
+    static void typeOver(rt::Window *form, int control, const QString &text)
+    {
+        QWidget *const entry = form->controlWidget(control);
+        auto *edit = qobject_cast<QLineEdit *>(entry);
+        desktop::click(entry);
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return entry->hasFocus(); }));
+        ASSERT_TRUE(drain(form));
+        desktop::key(Qt::Key_End);
+        for (qsizetype i = edit->text().size(); i > 0; --i)
+            desktop::key(Qt::Key_Backspace);
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return edit->text().isEmpty(); })) << edit->text().toStdString();
+        desktop::type(text);
+        ASSERT_TRUE(rt::test::pumpUntil([&] { return edit->text() == text; })) << edit->text().toStdString();
+    }
     // Leaves the payment form by `button` and closes the payments list behind it.
     void leaveAndClose(rt::Window *payment, int button)
     {
@@ -1520,17 +1537,17 @@ TEST_F(PaymentWindows, OkTakesTheAccountALineShows)
     ASSERT_TRUE(payment);
     rt::Window *next = open(payment, header::LineInsert);
     ASSERT_TRUE(next);
-    const QPointer<QLineEdit> account = qobject_cast<QLineEdit *>(next->controlWidget(line::AccountCode));
     // A code that no account has, its list left without a choice, then OK.
-    rt::test::typeInto(account, QStringLiteral("ZZ"));
+    typeOver(next, line::AccountCode, QStringLiteral("ZZ"));
     int opened = m_opened;
-    rt::test::pressIn(account, Qt::Key_Tab);
+    desktop::key(Qt::Key_Tab);
     ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != next && m_last->isOpen(); }));
     m_last->post(rt::Event::Accepted, m_last->number("?Close"));
     ASSERT_TRUE(back(next));
     EXPECT_EQ(next->value(line::AccountCode).toString().trimmed(), "ZZ");
     opened = m_opened;
-    QTest::mouseClick(next->controlWidget(line::Ok), Qt::LeftButton);
+    ASSERT_TRUE(drain(next));
+    desktop::click(next->controlWidget(line::Ok));
     ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != next && m_last->isOpen(); }));
     m_last->post(rt::Event::Accepted, m_last->number("?Close"));
     ASSERT_TRUE(back(next));
@@ -1544,7 +1561,7 @@ TEST_F(PaymentWindows, OkTakesTheAccountALineShows)
     EXPECT_EQ(next->value(line::AccountCode).toString().trimmed(), "S1");
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == next->controlWidget(line::AccountCode); }));
     ASSERT_TRUE(drain(next));
-    QTest::mouseClick(next->controlWidget(line::Ok), Qt::LeftButton);
+    desktop::click(next->controlWidget(line::Ok));
     ASSERT_TRUE(back(payment));
     ASSERT_TRUE(waitFor([&] { return payment->rowCount(header::Lines) == 2; }));
     EXPECT_DOUBLE_EQ(double(storedNote("D1").TotalPaid), 113.04);
@@ -1566,7 +1583,6 @@ TEST_F(PaymentWindows, OkTakesTheAccountALineShows)
 
 namespace {
 
-namespace desktop = rt::test::desktop;
 
 // How OK is pressed, as a user presses it: its button clicked, Alt+O, or Enter in another entry
 // (OK is the default button).
@@ -1606,22 +1622,6 @@ std::string caseName(const ::testing::TestParamInfo<CodeOkCase> &info)
 class PaymentLineCodeOk : public PaymentWindows, public ::testing::WithParamInterface<CodeOkCase>
 {
 protected:
-    // Replaces what the entry of `form` holds by the user's keys: a click into it, End and
-    // Backspace over what it holds, and once the form has done what the click set off, the text.
-    static void typeOver(rt::Window *form, int control, const QString &text)
-    {
-        QWidget *const entry = form->controlWidget(control);
-        auto *edit = qobject_cast<QLineEdit *>(entry);
-        desktop::click(entry);
-        ASSERT_TRUE(rt::test::pumpUntil([&] { return entry->hasFocus(); }));
-        ASSERT_TRUE(drain(form));
-        desktop::key(Qt::Key_End);
-        for (qsizetype i = edit->text().size(); i > 0; --i)
-            desktop::key(Qt::Key_Backspace);
-        ASSERT_TRUE(rt::test::pumpUntil([&] { return edit->text().isEmpty(); })) << edit->text().toStdString();
-        desktop::type(text);
-        ASSERT_TRUE(rt::test::pumpUntil([&] { return edit->text() == text; })) << edit->text().toStdString();
-    }
     // The code left by Tab: the accounts' list opens, and is closed without a choice.
     void tabAndCloseTheList(rt::Window *form)
     {
