@@ -1807,6 +1807,49 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesUnderABusyWindowManagerReachTheWindowBehin
     }
 }
 
+// Digits typed fast after an entry's letter, then OK's letter: each round the entry takes both
+// digits over what it held and OK saves them, at 1, 5 and 20 ms between keys, in either language.
+TEST_F(WindowTest, DigitsTypedFastAfterAnEntrysLetterAreSavedByOk)
+{
+    auto typeAndSave = [](const QString &prompt, Qt::Key letter, int ms, int first, int second) {
+        rt::AppFrame frame(QStringLiteral("Orva"));
+        frame.show();
+        Running form;
+        int entry = 0;
+        QVariant saved;
+        run(form, QStringLiteral("Edit Delivery Notes"), [&](Window &w) {
+            w.add({.type = ControlType::List, .format = QStringLiteral("40L(2)|~Crop~@s4@")});
+            w.add({.type = ControlType::Prompt, .text = prompt});
+            entry = w.add({.type = ControlType::Entry, .picture = QStringLiteral("@n9.3")});
+            const int ok = w.add({.type = ControlType::Button, .text = QStringLiteral("&OK")});
+            w.setValue(entry, QVariant::fromValue(rt::Decimal::fromScaled(12, 0)));
+            w.on(Event::Accepted, ok, [&] {
+                saved = w.value(entry);
+                w.close(rt::response::Completed);
+            });
+        });
+        ASSERT_TRUE(clickInto(form, 1));
+        desktop::keys({Qt::AltModifier | letter, Qt::Key(Qt::Key_0 + first), Qt::Key(Qt::Key_0 + second),
+                       Qt::AltModifier | Qt::Key_O},
+                      ms);
+        EXPECT_TRUE(pumpUntil([&] { return form.ended; }));
+        EXPECT_EQ(saved.value<rt::Decimal>(), rt::Decimal::fromScaled(first * 10 + second, 0));
+        if (!form.ended) {
+            form.window->close(rt::response::Cancelled);
+            ASSERT_TRUE(pumpUntil([&] { return form.ended; }));
+        }
+    };
+    for (const auto &[prompt, letter] : {std::pair{"&Loaded:", Qt::Key_L}, std::pair{"&Gelaai:", Qt::Key_G}})
+        for (const int ms : {1, 5, 20})
+            for (int round = 1; round <= 5; ++round) {
+                SCOPED_TRACE(std::string(prompt) + ", " + std::to_string(ms) + " ms between keys, round "
+                             + std::to_string(round));
+                typeAndSave(QString::fromLatin1(prompt), letter, ms, round + 2, round);
+                // The frame ends the threads as it closes: new ones may start.
+                rt::test::endProcedureThreads();
+            }
+}
+
 // Keys held across a box's answer are dropped when the thread shows another box: typed for the
 // form's OK, they do not reach it once the user has read "This line is paid and cannot be
 // deleted." and answered it. What the user types after that reaches the form.
