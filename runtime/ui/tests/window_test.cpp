@@ -1695,6 +1695,24 @@ QWidget *askToDeleteALine(rt::AppFrame &frame, LinesForm &form, bool yesFirst, b
     return pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }) ? box : nullptr;
 }
 
+// The form of lines with `buttons` on its box, Delete typed in its list: its box, once it has the
+// keys, or nullptr.
+QWidget *boxWithTheKeys(rt::AppFrame &frame, LinesForm &form, const QString &buttons)
+{
+    form.buttons = buttons;
+    QWidget *box = askToDeleteALine(frame, form, false, false);
+    return box && pumpUntil([&] { return QApplication::activeWindow() == box; }) ? box : nullptr;
+}
+
+// The form closed if a test left it open.
+void closeIfOpen(LinesForm &form)
+{
+    if (!form.r.ended) {
+        form.r.window->close(rt::response::Cancelled);
+        ASSERT_TRUE(pumpUntil([&] { return form.r.ended; }));
+    }
+}
+
 // The form's OK closed it with `saved` in the entry, the line deleted once.
 void expectSaved(LinesForm &form, int saved)
 {
@@ -1735,10 +1753,8 @@ TEST_F(WindowTest, KeysTheProgramReadsAfterItsBoxWentReachTheWindowBehindIt)
     auto answerAndTypeOn = [](Qt::Key yes, const QString &buttons) {
         rt::AppFrame frame(QStringLiteral("Orva"));
         LinesForm form;
-        form.buttons = buttons;
-        QWidget *box = askToDeleteALine(frame, form, false, false);
+        QWidget *box = boxWithTheKeys(frame, form, buttons);
         ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
         const QPointer<QWidget> asking = box;
         const WId boxWindow = box->winId();
         desktop::key(Qt::AltModifier | yes);
@@ -1746,10 +1762,7 @@ TEST_F(WindowTest, KeysTheProgramReadsAfterItsBoxWentReachTheWindowBehindIt)
         desktop::keysReadLate(boxWindow, form.r.window->widget(),
                               {Qt::AltModifier | Qt::Key_L, Qt::Key_5, Qt::Key_2, Qt::AltModifier | Qt::Key_O});
         expectSaved(form, 52);
-        if (!form.r.ended) {
-            form.r.window->close(rt::response::Cancelled);
-            ASSERT_TRUE(pumpUntil([&] { return form.r.ended; }));
-        }
+        closeIfOpen(form);
     };
     for (const auto &[yes, buttons] : {std::pair{Qt::Key_Y, "&Yes|&No"}, std::pair{Qt::Key_J, "&Ja|&Nee"}}) {
         SCOPED_TRACE(buttons);
@@ -1769,10 +1782,8 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesUnderABusyWindowManagerReachTheWindowBehin
     auto answerAndTypeOn = [](const QString &buttons) {
         rt::AppFrame frame(QStringLiteral("Orva"));
         LinesForm form;
-        form.buttons = buttons;
-        QWidget *box = askToDeleteALine(frame, form, false, false);
+        QWidget *box = boxWithTheKeys(frame, form, buttons);
         ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
         const QPointer<QWidget> asking = box;
         // The mouse left where no window of the program is.
         const QRect screen = frame.widget()->screen()->geometry();
@@ -1795,10 +1806,7 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesUnderABusyWindowManagerReachTheWindowBehin
         EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
         EXPECT_EQ(form.deleted, 0);
         EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(52, 0));
-        if (!form.r.ended) {
-            form.r.window->close(rt::response::Cancelled);
-            ASSERT_TRUE(pumpUntil([&] { return form.r.ended; }));
-        }
+        closeIfOpen(form);
     };
     for (const char *buttons : {"&Yes|&No", "&Ja|&Nee"}) {
         SCOPED_TRACE(buttons);
