@@ -508,6 +508,7 @@ void detail::ensureKeyRouter()
     if (!router && qApp) {
         router = new KeyRouter(qApp);
         qApp->installEventFilter(router);
+        detail::watchKeysOfBoxes();
     }
 }
 
