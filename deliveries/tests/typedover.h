@@ -3,6 +3,8 @@
 // then the text, a character at a time. The keys go through the X server on a real desktop.
 #pragma once
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QString>
 
@@ -34,6 +36,32 @@ protected:
         desktop::type(text);
         ASSERT_TRUE(rt::test::pumpUntil([&] { return entry->text() == text; })) << entry->text().toStdString();
     }
+    // `key` pressed as the user presses it, and what it set off in `window` done: once the program
+    // has read the key (on a real X server it comes a moment later), the window's events queued
+    // behind it are handled. Call under ASSERT_NO_FATAL_FAILURE.
+    static void pressKey(rt::Window *window, QKeyCombination key)
+    {
+        struct Seen : QObject
+        {
+            QKeyCombination key;
+            bool seen = false;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->keyCombination() == key)
+                    seen = true;
+                return false;
+            }
+        } seen;
+        seen.key = key;
+        QCoreApplication::instance()->installEventFilter(&seen);
+        rt::test::desktop::key(key);
+        const bool read = rt::test::pumpUntil([&] { return seen.seen; });
+        QCoreApplication::instance()->removeEventFilter(&seen);
+        ASSERT_TRUE(read) << "the key never reached the program";
+        ASSERT_TRUE(drain(window));
+    }
+    static void pressKey(rt::Window *window, Qt::Key key) { pressKey(window, QKeyCombination(key)); }
+
     static void typeOver(rt::Window *window, int control, const QString &text)
     {
         typeOver(window, qobject_cast<QLineEdit *>(window->controlWidget(control)), text);
