@@ -7,15 +7,17 @@
 //
 // Nor does the program wait for the window manager to give the keys back as a box goes: a busy
 // window manager takes its time, and the X server gives what is typed meanwhile to no window. The
-// program hands the keys to the window the box stood over itself, as the box goes.
+// program hands the keys to the window the box stood over itself, as the box goes, when the box
+// had them (the X server's last word on it before it went): a box that goes while the user works
+// in another program takes nothing from it.
 #include "runtime/ui/windowprivate.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <qguiapplication_platform.h>
 #include <QPointer>
 #include <QWindow>
+#include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -40,6 +42,9 @@ std::deque<GoneBox> &goneBoxes()
     return boxes;
 }
 
+// The window of the program that has the keys as the X server last told, or 0.
+xcb_window_t g_keysAt = 0;
+
 bool isOpenWindow(WId id)
 {
     const QWindowList windows = QGuiApplication::allWindows();
@@ -51,11 +56,22 @@ class KeysOfGoneBoxes : public QAbstractNativeEventFilter
 public:
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
-        if (type != "xcb_generic_event_t" || goneBoxes().empty())
+        if (type != "xcb_generic_event_t")
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
         const uint8_t kind = event->response_type & 0x7f;
-        if (kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE)
+        if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
+            const auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(event);
+            // Focus passing to or from a window inside, or the pointer's, leaves the keys where they are.
+            if (focus->detail == XCB_NOTIFY_DETAIL_INFERIOR || focus->detail == XCB_NOTIFY_DETAIL_POINTER)
+                return false;
+            if (kind == XCB_FOCUS_IN)
+                g_keysAt = focus->event;
+            else if (focus->event == g_keysAt)
+                g_keysAt = 0;
+            return false;
+        }
+        if ((kind != XCB_KEY_PRESS && kind != XCB_KEY_RELEASE) || goneBoxes().empty())
             return false;
         auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);
         for (const GoneBox &gone : goneBoxes()) {
@@ -72,20 +88,30 @@ public:
 
 } // namespace
 
-void detail::keysOfBoxGoTo(WId box, QWindow *owner)
+void detail::watchKeysOfBoxes()
 {
     static KeysOfGoneBoxes *filter = nullptr;
+    if (filter || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    filter = new KeysOfGoneBoxes;
+    QCoreApplication::instance()->installNativeEventFilter(filter);
+}
+
+void detail::keysOfBoxGoTo(WId box, QWindow *owner)
+{
     if (!box || !owner || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    if (!filter) {
-        filter = new KeysOfGoneBoxes;
-        QCoreApplication::instance()->installNativeEventFilter(filter);
-    }
+    watchKeysOfBoxes();
     auto &boxes = goneBoxes();
     std::erase_if(boxes, [box](const GoneBox &g) { return g.box == box; });
     boxes.push_front({box, owner});
     if (boxes.size() > 8)
         boxes.pop_back();
+}
+
+bool detail::hadXKeys(WId window)
+{
+    return window != 0 && g_keysAt == window;
 }
 
 void detail::giveXKeysTo(QWindow *to)

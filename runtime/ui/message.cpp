@@ -227,6 +227,7 @@ void detail::showThreadDialog(QWidget *dialog)
                   dialogs.end());
     QWindow *owner = ownerWindow();
     dialog->setWindowModality(Qt::NonModal);
+    detail::watchKeysOfBoxes();
     dialogs.push_back({ProcedureThreads::currentThread(), dialog, false, dialog->winId()});
     if (owner && dialog->windowHandle() && owner != dialog->windowHandle())
         dialog->windowHandle()->setTransientParent(owner);
@@ -241,12 +242,20 @@ void detail::giveKeysBackFrom(QWidget *dialog)
     // manager gives them: some give them to no window once the window that had them is gone.
     QWindow *box = dialog->windowHandle();
     QWindow *owner = box ? box->transientParent() : nullptr;
+    WId shownAs = 0;
     for (const ThreadDialog &t : threadDialogs())
         if (t.dialog == dialog)
-            detail::keysOfBoxGoTo(t.shownAs, owner);
+            shownAs = t.shownAs;
+    detail::keysOfBoxGoTo(shownAs, owner);
+    // Only keys the box had: a box that goes while the user works in another program takes nothing
+    // from it. On X the server's last word tells; elsewhere whether no other window of the program
+    // has them.
     const QWindow *focus = QGuiApplication::focusWindow();
-    if (owner && owner->isVisible() && (!focus || focus == box)) {
-        detail::giveXKeysTo(owner);
+    const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+    const bool hadKeys = onX ? detail::hadXKeys(shownAs) : !focus || focus == box;
+    if (owner && owner->isVisible() && hadKeys) {
+        if (onX)
+            detail::giveXKeysTo(owner);
         owner->requestActivate();
     }
 }

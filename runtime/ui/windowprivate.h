@@ -221,8 +221,11 @@ void giveKeysBackFrom(QWidget *dialog);
 // on (typed before it heard the box went) go to `owner`, the window the box stood over.
 void keysOfBoxGoTo(WId box, QWindow *owner);
 // On X, the keys typed from here on go to `to` (a window of the program that is shown), without
-// waiting for the window manager; elsewhere nothing.
+// waiting for the window manager; elsewhere nothing. hadXKeys(): whether the window shown as
+// `window` has the keys as the X server last told (watchKeysOfBoxes() keeps count from then on).
 void giveXKeysTo(QWindow *to);
+bool hadXKeys(WId window);
+void watchKeysOfBoxes();
 // The dialog that thread `thread` waits on now, or nullptr.
 QWidget *threadDialog(int thread);
 // The dialog shown last that any thread waits on now, or nullptr.

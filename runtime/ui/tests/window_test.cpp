@@ -1858,6 +1858,28 @@ TEST_F(WindowTest, DigitsTypedFastAfterAnEntrysLetterAreSavedByOk)
             }
 }
 
+// A box the program takes away while the user works in another program (its thread ended) takes
+// nothing from that program: the keys stay where the user put them.
+TEST_F(WindowTest, ABoxThatGoesWhileTheUserIsInAnotherProgramLeavesTheKeysThere)
+{
+    if (!desktop::real())
+        GTEST_SKIP() << "another program needs a real X server";
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    LinesForm form;
+    QWidget *box = boxWithTheKeys(frame, form, QStringLiteral("&Ja|&Nee"));
+    ASSERT_NE(box, nullptr);
+    desktop::OtherProgram other(QStringLiteral("Ander program"));
+    ASSERT_TRUE(other.toFront());
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == nullptr; }));
+    const QPointer<QWidget> asking = box;
+    qobject_cast<QDialog *>(box)->reject();
+    ASSERT_TRUE(pumpUntil([&] { return !asking; }));
+    rt::test::pump(300);
+    EXPECT_TRUE(other.hasKeys()) << "the box that went took the keys back from the other program";
+    EXPECT_EQ(form.deleted, 0);
+    closeIfOpen(form);
+}
+
 // Keys held across a box's answer are dropped when the thread shows another box: typed for the
 // form's OK, they do not reach it once the user has read "This line is paid and cannot be
 // deleted." and answered it. What the user types after that reaches the form.
