@@ -31,6 +31,7 @@
 #include "deliveries/tests/otherstation.h"
 #include "deliveries/tests/paymentstation.h"
 #include "deliveries/tests/recordgone.h"
+#include "deliveries/tests/typedover.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
@@ -194,7 +195,7 @@ void seedPallets()
         f->close();
 }
 
-class DeliveryWindows : public MasterTest
+class DeliveryWindows : public deliveriestest::TypingTest
 {
 protected:
     void SetUp() override
@@ -707,8 +708,6 @@ TEST_F(DeliveryWindows, EnterInALinesCodeEntryLooksTheCodeUpAndKeepsTheLineOpen)
     rt::Window *form = nullptr;
     rt::Window *lineForm = newNoteLine(notes, &form);
     ASSERT_TRUE(lineForm);
-    lineForm->widget()->activateWindow();
-    ASSERT_TRUE(waitFor([&] { return lineForm->widget()->isActiveWindow(); }));
     const int shown = m_boxes.count();
     const struct { int entry; const char *known; } codes[] = {
         {line::Crop, "APL"}, {line::Grade, "1A"}, {line::Pack, "CT"}, {line::Count, "100"}};
@@ -717,16 +716,15 @@ TEST_F(DeliveryWindows, EnterInALinesCodeEntryLooksTheCodeUpAndKeepsTheLineOpen)
         const QPointer<QLineEdit> entry = qobject_cast<QLineEdit *>(lineForm->controlWidget(c.entry));
         ASSERT_TRUE(entry);
         const int before = m_opened;
-        rt::test::typeInto(entry, QStringLiteral("ZZ"));
-        rt::test::pressIn(entry, Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(typeOver(lineForm, entry, QStringLiteral("ZZ")));
+        rt::test::desktop::key(Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return m_opened > before && m_last != lineForm && m_last->isOpen(); }))
             << "no list opened";
         m_last->post(rt::Event::CloseWindow);
         ASSERT_TRUE(back(lineForm));
 
-        rt::test::typeInto(entry, QString::fromLatin1(c.known));
-        rt::test::pressIn(entry, Qt::Key_Return);
-        settle();
+        ASSERT_NO_FATAL_FAILURE(typeOver(lineForm, entry, QString::fromLatin1(c.known)));
+        ASSERT_NO_FATAL_FAILURE(pressKey(lineForm, Qt::Key_Return));
         ASSERT_TRUE(entry) << "the line closed";
         EXPECT_FALSE(form->widget()->isEnabled()) << "the line closed";
         EXPECT_EQ(lineForm->value(c.entry).toString().trimmed(), c.known);

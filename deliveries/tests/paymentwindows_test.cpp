@@ -25,6 +25,7 @@
 #include "deliveries/paymentprocedures.h"
 #include "deliveries/payments/paymentrules.h"
 #include "deliveries/tests/paymentstation.h"
+#include "deliveries/tests/typedover.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/decimal.h"
 #include "runtime/records/filemanager.h"
@@ -214,7 +215,7 @@ void seedPaymentOfTwoNotes(const char *reference)
     });
 }
 
-class PaymentWindows : public MasterTest
+class PaymentWindows : public deliveriestest::TypingTest
 {
 protected:
     void SetUp() override
@@ -350,29 +351,15 @@ protected:
     {
         const QPointer<QLineEdit> account = qobject_cast<QLineEdit *>(form->controlWidget(cost::AccountCode));
         const QPointer<QLineEdit> amount = qobject_cast<QLineEdit *>(form->controlWidget(cost::Amount));
-        rt::test::typeInto(account, QString::fromLatin1(code));
-        rt::test::pressIn(account, Qt::Key_Tab);
+        typeOver(form, account, QString::fromLatin1(code));
+        if (HasFatalFailure() || !account)
+            return nullptr;
+        desktop::key(Qt::Key_Tab);
         if (!waitFor([&] { return !amount || QApplication::focusWidget() == amount; }) || !amount || !drain(form))
             return nullptr;
         return amount;
     }
 
-    // Replaces what the entry of `form` holds by the user's keys: a click into it, End and
-    // Backspace over what it holds, and once the form has done what the click set off, the text.
-    static void typeOver(rt::Window *form, int control, const QString &text)
-    {
-        QWidget *const entry = form->controlWidget(control);
-        auto *edit = qobject_cast<QLineEdit *>(entry);
-        desktop::click(entry);
-        ASSERT_TRUE(rt::test::pumpUntil([&] { return entry->hasFocus(); }));
-        ASSERT_TRUE(drain(form));
-        desktop::key(Qt::Key_End);
-        for (qsizetype i = edit->text().size(); i > 0; --i)
-            desktop::key(Qt::Key_Backspace);
-        ASSERT_TRUE(rt::test::pumpUntil([&] { return edit->text().isEmpty(); })) << edit->text().toStdString();
-        desktop::type(text);
-        ASSERT_TRUE(rt::test::pumpUntil([&] { return edit->text() == text; })) << edit->text().toStdString();
-    }
     // Leaves the payment form by `button` and closes the payments list behind it.
     void leaveAndClose(rt::Window *payment, int button)
     {
@@ -537,18 +524,18 @@ TEST_F(PaymentWindows, EnterInTheAgentEntryLooksTheCodeUpAndKeepsTheNewPaymentOp
     ASSERT_TRUE(waitOpen(0));
     rt::Window *payment = open(m_window, 3);
     ASSERT_TRUE(payment);
-    auto *agent = qobject_cast<QLineEdit *>(payment->controlWidget(header::AgentCode));
-    rt::test::typeInto(agent, QStringLiteral("AG1"));
+    ASSERT_NO_FATAL_FAILURE(typeOver(payment, header::AgentCode, QStringLiteral("AG1")));
     const QPointer<QWidget> reference = payment->controlWidget(header::Reference);
-    rt::test::pressIn(agent, Qt::Key_Return);
+    desktop::key(Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == reference || m_window->widget()->isEnabled(); }));
     ASSERT_FALSE(m_window->widget()->isEnabled()) << "the payment closed";
     EXPECT_EQ(QApplication::focusWidget(), reference.data());
     EXPECT_EQ(payment->value(header::AgentName).toString().trimmed(), "First Agent");
 
     const int before = m_opened;
-    rt::test::typeInto(agent, QStringLiteral("XX"));
-    rt::test::pressIn(agent, Qt::Key_Return);
+    ASSERT_TRUE(drain(payment));
+    ASSERT_NO_FATAL_FAILURE(typeOver(payment, header::AgentCode, QStringLiteral("XX")));
+    desktop::key(Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return m_opened > before && m_last != payment && m_last->isOpen(); }));
     m_last->post(rt::Event::CloseWindow);
     ASSERT_TRUE(back(payment));
@@ -602,9 +589,8 @@ TEST_F(PaymentWindows, EnterInTheNoteEntryOfALineProposesItsAmountAndKeepsTheLin
     rt::Window *form = newLineOfAG1(payment);
     ASSERT_TRUE(form);
     const QPointer<QWidget> account = form->controlWidget(line::AccountCode);
-    auto *note = qobject_cast<QLineEdit *>(form->controlWidget(line::Note));
-    rt::test::typeInto(note, QStringLiteral("D1"));
-    rt::test::pressIn(note, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, line::Note, QStringLiteral("D1")));
+    desktop::key(Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return QApplication::focusWidget() == account || payment->widget()->isEnabled(); }));
     ASSERT_FALSE(payment->widget()->isEnabled()) << "the line closed";
     EXPECT_EQ(QApplication::focusWidget(), account.data());
@@ -623,13 +609,15 @@ TEST_F(PaymentWindows, AnAccountChosenFromItsListLeavesTheFocusOnTheNextField)
     rt::Window *payment = nullptr;
     rt::Window *form = newLineOfAG1(payment);
     ASSERT_TRUE(form);
-    enter(form, line::Note, QStringLiteral("D1"));
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, line::Note, QStringLiteral("D1")));
+    desktop::key(Qt::Key_Tab);
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == form->controlWidget(line::AccountCode); }));
+    ASSERT_TRUE(drain(form));
     const int lookup = line::AccountCode + 1;
-    QWidget *button = form->controlWidget(lookup);
-    button->setFocus();
-    ASSERT_TRUE(waitFor([&] { return button->hasFocus(); }));
-    rt::Window *accounts = open(form, lookup);
-    ASSERT_TRUE(accounts);
+    const int opened = m_opened;
+    desktop::click(form->controlWidget(lookup));
+    ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != form && m_last->isOpen(); }));
+    rt::Window *accounts = m_last;
     int row = 0;
     ASSERT_TRUE(waitFor([&] {
         for (int r = 1; r <= accounts->rowCount(1) && !row; ++r)
@@ -637,8 +625,12 @@ TEST_F(PaymentWindows, AnAccountChosenFromItsListLeavesTheFocusOnTheNextField)
                 row = r;
         return row != 0;
     }));
-    accounts->setValue(1, row);
-    accounts->post(rt::Event::Accepted, accounts->number(QStringLiteral("?Select:2")));
+    auto *tree = qobject_cast<QTreeWidget *>(accounts->controlWidget(1));
+    ASSERT_TRUE(tree);
+    desktop::click(tree->viewport(), tree->visualItemRect(tree->topLevelItem(row - 1)).center());
+    ASSERT_TRUE(waitFor([&] { return accounts->value(1).toInt() == row; }));
+    ASSERT_TRUE(drain(accounts));
+    desktop::click(accounts->controlWidget(accounts->number(QStringLiteral("?Select:2"))));
     ASSERT_TRUE(back(form));
     EXPECT_EQ(form->value(line::AccountCode).toString().trimmed(), QStringLiteral("S1"));
     QWidget *qty = form->controlWidget(line::Qty);
@@ -707,22 +699,30 @@ TEST_F(PaymentWindows, AMarketCostIsProposedByItsAccountAndItsVatSplitOnce)
     rt::Window *form = newCost();
     ASSERT_TRUE(form);
     // A 15 % account on a gross amount of 200.00, without a VAT code.
-    enter(form, cost::AccountCode, QStringLiteral("COM"));
+    // Typed over an entry and left by Tab, once the form has done what leaving it set off.
+    const auto typeAndTab = [&](int control, const char *typed) {
+        ASSERT_NO_FATAL_FAILURE(typeOver(form, control, QString::fromLatin1(typed)));
+        desktop::key(Qt::Key_Tab);
+        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() != form->controlWidget(control); }));
+        ASSERT_TRUE(drain(form));
+    };
+    ASSERT_NO_FATAL_FAILURE(typeAndTab(cost::AccountCode, "COM"));
     EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 30);
     EXPECT_DOUBLE_EQ(decimal(form, cost::Part), 0);
     // 115.00 including VAT at 15 %: leaving the status splits it, leaving it again does not.
-    enter(form, cost::Amount, QVariant::fromValue(rt::Decimal::fromDouble(115, 2)));
-    enter(form, cost::VatCode, QStringLiteral("S"));
+    ASSERT_NO_FATAL_FAILURE(typeAndTab(cost::Amount, "115"));
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, cost::VatCode, QStringLiteral("S")));
+    desktop::key(Qt::Key_Tab);
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == form->controlWidget(cost::Status); }));
-    settle();
-    enter(form, cost::Status, QStringLiteral("I"));
+    ASSERT_TRUE(drain(form));
+    ASSERT_NO_FATAL_FAILURE(typeAndTab(cost::Status, "I"));
     EXPECT_DOUBLE_EQ(decimal(form, cost::Part), 15);
     EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 100);
     EXPECT_EQ(form->value(cost::Status).toString().trimmed(), "E");
-    enter(form, cost::Status, QStringLiteral("E"));
+    ASSERT_NO_FATAL_FAILURE(typeAndTab(cost::Status, "E"));
     EXPECT_DOUBLE_EQ(decimal(form, cost::Part), 15);
     EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 100);
-    form->post(rt::Event::Accepted, cost::Ok);
+    desktop::click(form->controlWidget(cost::Ok));
     ASSERT_TRUE(waitEnded());
     const MrPayCRecord c = firstCost();
     EXPECT_EQ(text(c.DnNumber), "D1");
@@ -752,9 +752,11 @@ TEST_F(PaymentWindows, AnAmountTypedAfterItsAccountIsTheCostSaved)
     const QPointer<QLineEdit> amount = accountTyped(form, "MK");
     ASSERT_TRUE(amount) << "the cost closed";
     EXPECT_EQ(amount->text(), "0.00");
-    QTest::keyClicks(amount, QStringLiteral("10"));
+    desktop::type(QStringLiteral("10"));
+    EXPECT_TRUE(waitFor([&] { return !amount || amount->text() == "10"; }));
+    ASSERT_TRUE(amount) << "the cost closed";
     EXPECT_EQ(amount->text(), "10");
-    QTest::mouseClick(form->controlWidget(cost::Ok), Qt::LeftButton);
+    desktop::click(form->controlWidget(cost::Ok));
     ASSERT_TRUE(waitEnded());
     const double saved = firstCost().CostAmount;
     EXPECT_DOUBLE_EQ(saved, 10);
@@ -788,23 +790,26 @@ TEST_P(CostOk, WorksTheVatOutOfTheAmountTyped)
     ASSERT_TRUE(amount) << "the cost closed";
     EXPECT_EQ(form->value(cost::VatCode).toString().trimmed(), "S");
     EXPECT_EQ(form->value(cost::Status).toString().trimmed(), "");
-    QTest::keyClicks(amount, QStringLiteral("10"));
+    desktop::type(QStringLiteral("10"));
+    ASSERT_TRUE(waitFor([&] { return !amount || amount->text() == "10"; }));
+    ASSERT_TRUE(amount) << "the cost closed";
+    ASSERT_TRUE(drain(form));
     switch (GetParam().by) {
     case OkBy::Click:
-        QTest::mouseClick(form->controlWidget(cost::Ok), Qt::LeftButton);
+        desktop::click(form->controlWidget(cost::Ok));
         break;
     case OkBy::AltO:
-        rt::test::pressIn(amount, Qt::Key_O, Qt::AltModifier);
+        desktop::key(Qt::Key_O, Qt::AltModifier);
         break;
     case OkBy::Enter:
-        rt::test::pressIn(amount, Qt::Key_Return);
+        desktop::key(Qt::Key_Return);
         break;
     case OkBy::EnterInVatStatus: {
         QWidget *status = form->controlWidget(cost::Status);
-        QTest::mouseClick(status, Qt::LeftButton);
+        desktop::click(status);
         ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == status; }));
         ASSERT_TRUE(drain(form));
-        rt::test::pressIn(status, Qt::Key_Return);
+        desktop::key(Qt::Key_Return);
         break;
     }
     }
@@ -901,17 +906,17 @@ TEST_F(PaymentWindows, EnterInACostsCodeEntriesLooksThemUpAndKeepsTheCostOpen)
     rt::Window *form = newCost();
     ASSERT_TRUE(form);
     const QPointer<QWidget> amount = form->controlWidget(cost::Amount), status = form->controlWidget(cost::Status);
-    const QPointer<QLineEdit> account = qobject_cast<QLineEdit *>(form->controlWidget(cost::AccountCode));
-    const QPointer<QLineEdit> vat = qobject_cast<QLineEdit *>(form->controlWidget(cost::VatCode));
-    rt::test::typeInto(account, QStringLiteral("COM"));
-    rt::test::pressIn(account, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, cost::AccountCode, QStringLiteral("COM")));
+    desktop::key(Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return !amount || QApplication::focusWidget() == amount; }));
     ASSERT_TRUE(amount) << "the cost closed";
+    ASSERT_TRUE(drain(form));
     EXPECT_DOUBLE_EQ(decimal(form, cost::Amount), 30);
-    rt::test::typeInto(vat, QStringLiteral("S"));
-    rt::test::pressIn(vat, Qt::Key_Return);
+    ASSERT_NO_FATAL_FAILURE(typeOver(form, cost::VatCode, QStringLiteral("S")));
+    desktop::key(Qt::Key_Return);
     EXPECT_TRUE(waitFor([&] { return !status || QApplication::focusWidget() == status; }));
     ASSERT_TRUE(status) << "the cost closed";
+    ASSERT_TRUE(drain(form));
     form->post(rt::Event::Accepted, cost::Ok);
     ASSERT_TRUE(waitEnded());
     EXPECT_EQ(records(ACCESS_MrPayC()), 1);

@@ -14,6 +14,7 @@
 #include "base/dictionary/tradefiles.h"
 #include "deliveries/salesprocedures.h"
 #include "deliveries/sales/advicerules.h"
+#include "deliveries/tests/typedover.h"
 #include "masterdata/tests/masterdatafixture.h"
 #include "runtime/core/daynumber.h"
 #include "runtime/core/decimal.h"
@@ -22,12 +23,14 @@
 #include "runtime/records/references.h"
 #include "runtime/ui/picturetext.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/figurecells.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/hang.h"
 
 using namespace mdtest;
 using namespace zrv05;
+namespace desktop = rt::test::desktop;
 
 namespace {
 
@@ -118,7 +121,7 @@ std::vector<MrSAdvRecord> advices() { return stored(ACCESS_MrSAdv(), SADV(), SAD
 std::vector<MrDelNDRecord> lines() { return stored(ACCESS_MrDelND(), DELND(), DELND_ITEMAUTONUMBERKEY); }
 std::vector<MrDelNHRecord> notes() { return stored(ACCESS_MrDelNH(), DELNH(), DELNH_HAUTONUMBERKEY); }
 
-class SalesAdvices : public MasterTest
+class SalesAdvices : public deliveriestest::TypingTest
 {
 protected:
     void SetUp() override
@@ -144,6 +147,8 @@ protected:
         e->selectAll();
         QTest::keyClicks(e, keys);
     }
+    // Types over the cell of the first list as the user does (a click into it, the keys).
+    void typeInCell(int column, const QString &keys) { typeOver(m_window, cell(1, column), keys); }
     void press(int control, int column, Qt::Key key)
     {
         QLineEdit *e = cell(control, column);
@@ -399,19 +404,17 @@ TEST_F(SalesAdvices, ACellRunsItsRuleHoweverItIsLeft)
         });
         ASSERT_TRUE(waitOpen(2));
         QWidget *top = m_window->widget()->window();
-        top->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(top, rt::test::HangMs));
         auto *tree = qobject_cast<QTreeWidget *>(m_window->controlWidget(1));
         ASSERT_TRUE(tree);
         auto clickRow = [&](int row) {
-            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(row)).center());
+            desktop::click(tree->viewport(), tree->visualItemRect(tree->topLevelItem(row)).center());
         };
         if (c.row < 0) {
             m_window->post(rt::Event::Accepted, 3);
             ASSERT_TRUE(waitFor([&] { return shown(1, Sold) == "37.500"; })) << shown(1, Sold).toStdString();
-            type(1, Sold, "12.5");
-            press(1, Sold, Qt::Key_Tab);
-            press(1, Destroyed, Qt::Key_Tab);
+            ASSERT_NO_FATAL_FAILURE(typeInCell(Sold, "12.5"));
+            ASSERT_NO_FATAL_FAILURE(pressKey(m_window, Qt::Key_Tab));
+            ASSERT_NO_FATAL_FAILURE(pressKey(m_window, Qt::Key_Tab));
         } else {
             clickRow(c.row);
             ASSERT_TRUE(waitFor([&] { return m_window->value(1).toInt() == c.row + 1; }));
@@ -420,31 +423,31 @@ TEST_F(SalesAdvices, ACellRunsItsRuleHoweverItIsLeft)
             ASSERT_TRUE(waitFor([&] { return cell(1, Sold) != nullptr; }));
         }
         const int edited = m_window->value(1).toInt() - 1;
-        type(1, c.column, QString::fromLatin1(c.typed));
-        QWidget elsewhere;
+        ASSERT_NO_FATAL_FAILURE(typeInCell(c.column, QString::fromLatin1(c.typed)));
         switch (c.out) {
         case Out::Tab:
-            press(1, c.column, Qt::Key_Tab);
-            press(1, c.column + 1, Qt::Key_Return);
+            ASSERT_NO_FATAL_FAILURE(pressKey(m_window, Qt::Key_Tab));
+            ASSERT_NO_FATAL_FAILURE(pressKey(m_window, Qt::Key_Return));
             break;
-        case Out::Enter: press(1, c.column, Qt::Key_Return); break;
+        case Out::Enter: ASSERT_NO_FATAL_FAILURE(pressKey(m_window, Qt::Key_Return)); break;
         case Out::OtherRow: clickRow(edited == 0 ? 1 : 0); break;
-        case Out::OtherCell:
-            QTest::mouseClick(cell(1, Vat), Qt::LeftButton);
-            settle();
-            press(1, Vat, Qt::Key_Tab);
+        case Out::OtherCell: {
+            QWidget *vat = cell(1, Vat);
+            ASSERT_TRUE(vat);
+            desktop::click(vat);
+            ASSERT_TRUE(waitFor([&] { return vat->hasFocus(); }));
+            ASSERT_TRUE(drain(m_window));
+            ASSERT_NO_FATAL_FAILURE(pressKey(m_window, Qt::Key_Tab));
             break;
-        case Out::OtherWindow:
-            // Back from the other window by a click on another row.
-            elsewhere.show();
-            elsewhere.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, rt::test::HangMs));
-            settle();
-            top->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(top, rt::test::HangMs));
-            settle();
+        }
+        case Out::OtherWindow: {
+            // Back from the other program's window by a click on another row.
+            desktop::OtherProgram elsewhere(QStringLiteral("Elsewhere"));
+            ASSERT_TRUE(elsewhere.toFront());
+            ASSERT_TRUE(drain(m_window));
             clickRow(edited == 0 ? 1 : 0);
             break;
+        }
         case Out::CloseBox: top->close(); break;
         case Out::CloseKey: m_window->post(rt::Event::Accepted, m_window->number("?Close")); break;
         }
@@ -460,7 +463,7 @@ TEST_F(SalesAdvices, ACellRunsItsRuleHoweverItIsLeft)
             m_window->post(rt::Event::Accepted, 4);
             ASSERT_TRUE(waitFor([&] { return cell(1, Sold) != nullptr; }));
             EXPECT_EQ(shown(1, Sold), c.row == 0 ? "12.500" : "50.000");
-            press(1, Sold, Qt::Key_Escape);
+            ASSERT_NO_FATAL_FAILURE(pressKey(m_window, Qt::Key_Escape));
             ASSERT_TRUE(waitFor([&] { return cell(1, Sold) == nullptr; }));
         }
         if (!m_ended) {
@@ -497,15 +500,15 @@ TEST_F(SalesAdvices, AWindowClosedOverARowThatCannotBeSavedStaysOpen)
     });
     ASSERT_TRUE(waitOpen(2));
     QWidget *top = m_window->widget()->window();
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
-    m_window->setValue(1, 2);
-    m_window->post(rt::Event::NewSelection, 1);
-    settle();
+    auto *tree = qobject_cast<QTreeWidget *>(m_window->controlWidget(1));
+    ASSERT_TRUE(tree);
+    desktop::click(tree->viewport(), tree->visualItemRect(tree->topLevelItem(1)).center());
+    ASSERT_TRUE(waitFor([&] { return m_window->value(1).toInt() == 2; }));
+    ASSERT_TRUE(drain(m_window));
     m_window->post(rt::Event::Accepted, 4);
     ASSERT_TRUE(waitFor([&] { return cell(1, 3) != nullptr; }));
     ASSERT_EQ(shown(1, 2), "12.500");
-    type(1, 3, "60");
+    ASSERT_NO_FATAL_FAILURE(typeInCell(3, "60"));
     for (const bool closeBox : {true, false}) {
         SCOPED_TRACE(closeBox ? "the close box" : "Close");
         const int boxes = m_boxes.count();
@@ -519,7 +522,7 @@ TEST_F(SalesAdvices, AWindowClosedOverARowThatCannotBeSavedStaysOpen)
         EXPECT_FALSE(m_ended);
         EXPECT_NE(cell(1, 3), nullptr);
     }
-    press(1, 3, Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(pressKey(m_window, Qt::Key_Escape));
     ASSERT_TRUE(waitFor([&] { return cell(1, 3) == nullptr; }));
     m_window->post(rt::Event::Accepted, m_window->number("?Close"));
     ASSERT_TRUE(waitEnded());
