@@ -268,19 +268,6 @@ void detail::endThreadDialog(QWidget *dialog)
                   dialogs.end());
 }
 
-namespace {
-
-// The box answered by a key goes at once. The keys typed on are for the window it stood over: they
-// go there from before the box goes, so that none goes to the box or to no window meanwhile.
-void answerWith(QMessageBox *box, QAbstractButton *button)
-{
-    if (QWindow *window = box->windowHandle(); window && QGuiApplication::focusWindow() == window)
-        detail::giveXKeysTo(window->transientParent());
-    button->click();
-}
-
-} // namespace
-
 bool detail::answersMessage(QObject *watched, const QKeyEvent *ke, bool press)
 {
     // The box's own handling animates the button and closes a tenth of a second later; a key
@@ -300,7 +287,7 @@ bool detail::answersMessage(QObject *watched, const QKeyEvent *ke, bool press)
         if (!button || !button->isVisible() || !button->isEnabled())
             return false;
         if (press)
-            answerWith(box, button);
+            button->click();
         return true;
     }
     if (ke->key() < Qt::Key_0 || ke->key() > Qt::Key_Z)
@@ -309,7 +296,7 @@ bool detail::answersMessage(QObject *watched, const QKeyEvent *ke, bool press)
     for (QAbstractButton *button : box->buttons())
         if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == wanted) {
             if (press)
-                answerWith(box, button);
+                button->click();
             return true;
         }
     return false;
@@ -399,10 +386,29 @@ quint64 messagesShown()
     return shownOnThread().count;
 }
 
+namespace {
+
+// A box hands the keys it had to the window it stood over before it goes, however it is answered
+// (a click, its letter, Esc): what is typed on goes there, not to no window while the window
+// manager does its part.
+class AnsweredBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+    void done(int r) override
+    {
+        if (QWindow *window = windowHandle(); window && window->handle() && detail::hadXKeys(winId()))
+            detail::giveXKeysTo(window->transientParent());
+        QMessageBox::done(r);
+    }
+};
+
+} // namespace
+
 int message(const QString &text, const QString &caption, MessageIcon icon, const QString &buttons, int defaultButton)
 {
     ++shownOnThread().count;
-    auto *box = new QMessageBox(dialogParent());
+    auto *box = new AnsweredBox(dialogParent());
     box->setObjectName(QStringLiteral("orvaMessage"));
     box->setWindowTitle(caption);
     const QScreen *screen = QGuiApplication::primaryScreen();
