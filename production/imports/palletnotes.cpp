@@ -95,7 +95,10 @@ struct RunMemory
 
     const std::vector<MrTranCoRecord> &tariffsOf(const MrDelNHRecord &note, const MrDelNDRecord &line)
     {
-        const auto key = std::make_tuple(note.TransportNumber, note.MarketNumber, line.CropNumber, line.PackNumber);
+        // The records' fields are packed: copied out, never bound by reference.
+        const quint32 transport = note.TransportNumber, crop = line.CropNumber, pack = line.PackNumber;
+        const qint32 market = note.MarketNumber;
+        const auto key = std::make_tuple(transport, market, crop, pack);
         auto it = tariffs.find(key);
         if (it == tariffs.end())
             it = tariffs.emplace(key, zrv01::trade::transportTariffs(note.TransportNumber, note.MarketNumber,
@@ -112,8 +115,10 @@ struct RunMemory
             std::optional<std::pair<qint32, qint32>> found;
             ACCESS_MrItem().file().clearBuffer();
             ITEM().ItemNumber = item;
-            if (ACCESS_MrItem().fetch(ITEM_ITEMNUMBERKEY))
-                found = std::make_pair(ITEM().BreakUpNumber, ITEM().BreakUpQuantity);
+            if (ACCESS_MrItem().fetch(ITEM_ITEMNUMBERKEY)) {
+                const qint32 number = ITEM().BreakUpNumber, quantity = ITEM().BreakUpQuantity;
+                found = std::make_pair(number, quantity);
+            }
             it = breakUps.emplace(item, found).first;
         }
         return it->second;
@@ -246,7 +251,7 @@ qint32 putOnLine(const PalletContent &c, const MrPalletRecord &pallet, const Pal
     line.HAutoNumber = note.HAutoNumber;
     copyCode(line.PalletNo, pallet.PalletNumber);
     // A note this run added has no line of this pallet before its first content is put on it.
-    const bool mayHaveLine = !first || !memory.notesAdded.contains(note.HAutoNumber);
+    const bool mayHaveLine = !first || !memory.notesAdded.contains(quint32(note.HAutoNumber));
     if (mayHaveLine && ACCESS_MrDelND().fetch(DELND_PALLETNRKEY)) {
         // The line carries all the pallet's cartons, so its transport is that of all of them.
         line.QtyLoaded += c.cartons;
@@ -363,7 +368,7 @@ PalletNotesRun placeImportedPallets(const std::atomic<bool> *cancel, const RunPr
                                    rt::ThreadContext::current().errorText()));
         if (noteAdded) {
             ++run.notesAdded;
-            memory.notesAdded.insert(DELNH().HAutoNumber);
+            memory.notesAdded.insert(quint32(DELNH().HAutoNumber));
         }
 
         // The line takes the land, its farm and the store of the pallet's last content.
