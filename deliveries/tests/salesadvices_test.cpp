@@ -4,7 +4,10 @@
 // rejected produce carried into the advices and onto a new note in one transaction.
 #include <cmath>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -509,6 +512,8 @@ TEST_F(SalesAdvices, AWindowClosedOverARowThatCannotBeSavedStaysOpen)
     ASSERT_TRUE(waitFor([&] { return cell(1, 3) != nullptr; }));
     ASSERT_EQ(shown(1, 2), "12.500");
     ASSERT_NO_FATAL_FAILURE(typeInCell(3, "60"));
+    // Each box is answered as the user answers it: Enter, once it is up with the keys.
+    m_boxes.setAnswering(false);
     for (const bool closeBox : {true, false}) {
         SCOPED_TRACE(closeBox ? "the close box" : "Close");
         const int boxes = m_boxes.count();
@@ -518,6 +523,13 @@ TEST_F(SalesAdvices, AWindowClosedOverARowThatCannotBeSavedStaysOpen)
             m_window->post(rt::Event::Accepted, m_window->number("?Close"));
         ASSERT_TRUE(waitFor([&] { return m_boxes.count() > boxes; }));
         EXPECT_TRUE(boxSeen("Quantity Problems!"));
+        QPointer<QWidget> box;
+        ASSERT_TRUE(waitFor([&] {
+            box = qobject_cast<QMessageBox *>(QApplication::activeWindow());
+            return box != nullptr;
+        })) << "the box never had the keys";
+        desktop::key(Qt::Key_Return);
+        ASSERT_TRUE(waitFor([&] { return !box || !box->isVisible(); }));
         ASSERT_TRUE(drain(m_window));
         EXPECT_FALSE(m_ended);
         EXPECT_NE(cell(1, 3), nullptr);

@@ -41,6 +41,8 @@ MessageBoxes::MessageBoxes(const QString &click)
                 if (m_onShown)
                     m_onShown(m_shown.last());
             }
+            if (!m_answering)
+                continue;
             QAbstractButton *target = nullptr;
             for (QAbstractButton *b : box->buttons())
                 if (!m_click.isEmpty() && b->text() == m_click)

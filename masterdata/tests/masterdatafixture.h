@@ -39,6 +39,9 @@ class MessageBoxes
 public:
     explicit MessageBoxes(const QString &click = QString());
     void setClick(const QString &click) { m_click = click; }
+    // false: each box is counted and left for the test to answer as the user does, once it has
+    // the keys (through the window system on a real display).
+    void setAnswering(bool answering) { m_answering = answering; }
     // Runs `shown` with each box's "caption: text" when it is first found, before it is answered
     // (another station's write while the user reads the question).
     void setOnShown(std::function<void(const QString &)> shown) { m_onShown = std::move(shown); }
@@ -47,6 +50,7 @@ public:
 
 private:
     QString m_click;
+    bool m_answering = true;
     std::function<void(const QString &)> m_onShown;
     QTimer m_timer;
     QStringList m_shown;

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QWindow>
 #include <QDialog>
 #include <QMdiArea>
 #include <QAbstractButton>
@@ -455,14 +456,28 @@ int Window::ask()
     // preview, a browse started from a menu) hands it back to that window.
     const bool wasActive = detail::isActiveWidgetTree(d.get()) || (d->frameChild && detail::frontWindow() == d->frameChild);
     const QPointer<QWidget> opener = d->opener;
+    // A window of its own on the screen (not one of the frame's) that had the keys hands them on
+    // as it goes, as a box does: the window manager may take its time to give them to another
+    // window, and what the user types meanwhile is for the window the user goes back to.
+    const QWindow *shown = d->frameChild || !d->widget ? nullptr : d->widget->windowHandle();
+    const WId shownAs = shown && shown->handle() ? shown->winId() : 0;
+    const bool hadKeys = detail::hadXKeys(shownAs);
     kill();
     scope.reset();
+    const auto &tw = threadWindows();
     if (wasActive) {
-        if (const auto &tw = threadWindows(); !tw.open.empty()) {
+        if (!tw.open.empty()) {
             if (tw.disabledDepth == 0)
                 detail::activateWidgetTree(tw.open.back());
         } else {
             detail::handFrontBackTo(opener);
+        }
+    }
+    if (hadKeys && !detail::frontThreadDialog()) {
+        QWidget *next = !tw.open.empty() ? tw.open.back()->widget.data() : opener.data();
+        if (QWindow *to = next && next->isVisible() ? next->window()->windowHandle() : nullptr) {
+            detail::keysOfBoxGoTo(shownAs, to);
+            detail::giveXKeysTo(to);
         }
     }
     return result;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QAbstractButton>
 #include <QLabel>
@@ -107,8 +108,19 @@ bool pressMnemonic(Window::Private *p, const QKeyEvent *ke, bool press)
     }
     for (auto *label : p->widget->findChildren<QLabel *>())
         if (usable(label) && usable(label->buddy()) && claims(label->text())) {
-            if (press)
-                label->buddy()->setFocus(Qt::ShortcutFocusReason);
+            if (press) {
+                QWidget *buddy = label->buddy();
+                buddy->setFocus(Qt::ShortcutFocusReason);
+                // The entry's text is selected whole by its letter itself, not by the focus
+                // coming to it: a letter read before the window heard it has the keys again (a
+                // box or list just gone, a busy window manager) moves the focus without telling
+                // the entry, and the digits typed next must replace the text, not add to it.
+                auto *edit = qobject_cast<QLineEdit *>(buddy);
+                if (auto *combo = qobject_cast<QComboBox *>(buddy); combo && combo->isEditable())
+                    edit = combo->lineEdit();
+                if (edit && edit->inputMask().isEmpty())
+                    edit->selectAll();
+            }
             return true;
         }
     return false;

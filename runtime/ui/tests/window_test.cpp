@@ -1815,6 +1815,72 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesUnderABusyWindowManagerReachTheWindowBehin
     }
 }
 
+// A window of its own on the screen (no frame holds it: a list opened over a form) closed by its
+// letter while the window manager is held up: the keys typed on reach the form it was opened over,
+// its entry's letter selecting the entry whole, in either language.
+TEST_F(WindowTest, KeysTypedAsAWindowOfItsOwnClosesUnderABusyWindowManagerReachTheWindowBehindIt)
+{
+    if (!desktop::real())
+        GTEST_SKIP() << "a window manager held up needs a real X server";
+    for (const auto &[prompt, close] : {std::pair{"&Levy", "&Close"}, std::pair{"&Levy", "&Sluit"}}) {
+        SCOPED_TRACE(close);
+        Running form;
+        QVariant saved;
+        bool listShown = false, listGone = false;
+        QWidget *listWidget = nullptr;
+        run(form, QStringLiteral("Edit Costs"), [&](Window &w) {
+            const int open = w.add({.type = ControlType::Button, .text = QStringLiteral("&Accounts")});
+            w.add({.type = ControlType::Prompt, .text = QString::fromLatin1(prompt)});
+            const int entry = w.add({.type = ControlType::Entry, .picture = QStringLiteral("@n9.3")});
+            const int ok = w.add({.type = ControlType::Button, .text = QStringLiteral("&OK")});
+            w.setValue(entry, QVariant::fromValue(rt::Decimal::fromScaled(12, 0)));
+            w.on(Event::Accepted, open, [&, closeText = QString::fromLatin1(close)] {
+                LoggingWindow list(QStringLiteral("QuickList"), QStringLiteral("Accounts"));
+                list.add({.type = ControlType::List, .format = QStringLiteral("40L(2)|~Account~@s4@")});
+                const int shut = list.add({.type = ControlType::Button, .text = closeText});
+                list.on(Event::Accepted, shut, [&] { list.close(rt::response::Cancelled); });
+                list.on(Event::OpenWindow, 0, [&] {
+                    listWidget = list.widget();
+                    listShown = true;
+                });
+                list.ask();
+                listGone = true;
+            });
+            w.on(Event::Accepted, ok, [&, entry] {
+                saved = w.value(entry);
+                w.close(rt::response::Completed);
+            });
+        });
+        QWidget *top = form.window->widget()->window();
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == top; }));
+        desktop::key(Qt::AltModifier | Qt::Key_A);
+        ASSERT_TRUE(pumpUntil([&] { return listShown && QApplication::activeWindow() == listWidget->window(); }))
+            << "the list never had the keys";
+        // The mouse left where no window of the program is.
+        const QRect screen = top->screen()->geometry();
+        QPoint away = screen.bottomRight() - QPoint(2, 2);
+        for (const QPoint corner : {screen.topRight() + QPoint(-2, 2), screen.bottomLeft() + QPoint(2, -2)})
+            if (top->frameGeometry().contains(away) || listWidget->window()->frameGeometry().contains(away))
+                away = corner;
+        desktop::pointTo(away);
+        {
+            desktop::WindowManagerHeldUp heldUp;
+            if (!heldUp.held())
+                GTEST_SKIP() << "the window manager's process is not known (ORVA_TEST_WM_PID)";
+            desktop::key(Qt::AltModifier | Qt::Key(QKeySequence::mnemonic(QString::fromLatin1(close))[0].key()));
+            ASSERT_TRUE(pumpUntil([&] { return listGone; })) << "the list stayed";
+            desktop::keys({Qt::AltModifier | Qt::Key_L, Qt::Key_5, Qt::Key_2, Qt::AltModifier | Qt::Key_O});
+        }
+        EXPECT_TRUE(pumpUntil([&] { return form.ended; }));
+        EXPECT_EQ(saved.value<rt::Decimal>(), rt::Decimal::fromScaled(52, 0));
+        if (!form.ended && form.window) {
+            form.window->close(rt::response::Cancelled);
+            ASSERT_TRUE(pumpUntil([&] { return form.ended; }));
+        }
+        rt::test::endProcedureThreads();
+    }
+}
+
 // Digits typed fast after an entry's letter, then OK's letter: each round the entry takes both
 // digits over what it held and OK saves them, at 1, 5 and 20 ms between keys, in either language.
 TEST_F(WindowTest, DigitsTypedFastAfterAnEntrysLetterAreSavedByOk)
