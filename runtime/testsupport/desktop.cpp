@@ -342,6 +342,21 @@ bool real()
     return server() != nullptr;
 }
 
+bool hasKeys(const QWidget *widget)
+{
+    const QWidget *top = widget ? widget->window() : nullptr;
+    if (!top || QApplication::activeWindow() != top)
+        return false;
+    Display *d = server();
+    if (!d)
+        return true;
+    const QWindow *window = top->windowHandle();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return window && window->handle() && window->winId() == focus;
+}
+
 void click(QWidget *widget, QPoint at, Qt::MouseButton button)
 {
     if (!placed(widget))

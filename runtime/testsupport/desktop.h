@@ -38,6 +38,12 @@ void keys(std::initializer_list<QKeyCombination> keys, int msBetween = 0);
 void key(QKeyCombination key);
 inline void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { key(QKeyCombination(modifiers, k)); }
 
+// Whether `widget`'s window has the keys as the user sees it: on a real X server, the server gives
+// it the keys (the window manager has done its part) and the program knows; offscreen, the program
+// takes it as the active window. A test waits for this before it types into a window just shown:
+// the program may take a window it asked to the front as active before the window manager acts.
+bool hasKeys(const QWidget *widget);
+
 // Text typed as a user types it, a character at a time (capitals with Shift).
 void type(const QString &text, int msBetween = 0);
 

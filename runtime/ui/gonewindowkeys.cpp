@@ -10,11 +10,21 @@
 // program hands the keys to the window the box stood over itself, as the box goes, when the box
 // had them (the X server's last word on it before it went): a box that goes while the user works
 // in another program takes nothing from it.
+//
+// Nor does the program take a window for the one with the keys that the X server never gave them.
+// Qt takes a window asked to the front for the one with the keys as soon as it asks (a box
+// brought back over the frame clicked); a busy window manager may not do it, and the keys stay
+// with the frame. When such a window goes, Qt is left with no window having the keys, and no word
+// of the X server comes to change that: the frame looked inactive and a click on its menus did
+// nothing. Once a window of the program goes, or Qt lets go of the keys, the window the X server
+// last gave them is the one with the keys.
 #include "runtime/ui/windowprivate.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QWindow>
 #include <qguiapplication_platform.h>
@@ -50,6 +60,48 @@ bool isOpenWindow(WId id)
     const QWindowList windows = QGuiApplication::allWindows();
     return std::any_of(windows.cbegin(), windows.cend(), [id](const QWindow *w) { return w->handle() && w->winId() == id; });
 }
+
+// Qt has no window with the keys, yet the X server last gave them to a window of the program
+// that is still shown: that window has them.
+void keysWhereTheServerPutThem()
+{
+    const QWindow *focus = QGuiApplication::focusWindow();
+    if (!g_keysAt || (focus && focus->isVisible()) || QApplication::activePopupWidget())
+        return;
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    const auto at = std::find_if(windows.cbegin(), windows.cend(), [](const QWindow *w) {
+        return w->handle() && w->winId() == g_keysAt && w->isVisible() && !(w->windowStates() & Qt::WindowMinimized)
+            && w->type() != Qt::Popup && w->type() != Qt::ToolTip;
+    });
+    if (at == windows.cend())
+        return;
+    (*at)->requestActivate();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == *at)
+            detail::activateForKeys(top);
+}
+
+void checkKeysSoon()
+{
+    QMetaObject::invokeMethod(qApp, &keysWhereTheServerPutThem, Qt::QueuedConnection);
+}
+
+// A window of the program that goes may have been the one Qt took for having the keys.
+class GoneWindows : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWindowType())
+            return false;
+        if (event->type() == QEvent::Hide
+            || (event->type() == QEvent::PlatformSurface
+                && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType() == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed))
+            checkKeysSoon();
+        return false;
+    }
+};
 
 class KeysOfGoneBoxes : public QAbstractNativeEventFilter
 {
@@ -95,6 +147,11 @@ void detail::watchKeysOfBoxes()
         return;
     filter = new KeysOfGoneBoxes;
     QCoreApplication::instance()->installNativeEventFilter(filter);
+    qApp->installEventFilter(new GoneWindows(qApp));
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow *now) {
+        if (!now)
+            checkKeysSoon();
+    });
 }
 
 void detail::keysOfBoxGoTo(WId box, QWindow *owner)

@@ -1852,10 +1852,9 @@ TEST_F(WindowTest, KeysTypedAsAWindowOfItsOwnClosesUnderABusyWindowManagerReachT
             });
         });
         QWidget *top = form.window->widget()->window();
-        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == top; }));
+        ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(top); }));
         desktop::key(Qt::AltModifier | Qt::Key_A);
-        ASSERT_TRUE(pumpUntil([&] { return listShown && QApplication::activeWindow() == listWidget->window(); }))
-            << "the list never had the keys";
+        ASSERT_TRUE(pumpUntil([&] { return listShown && desktop::hasKeys(listWidget); })) << "the list never had the keys";
         // The mouse left where no window of the program is.
         const QRect screen = top->screen()->geometry();
         QPoint away = screen.bottomRight() - QPoint(2, 2);
