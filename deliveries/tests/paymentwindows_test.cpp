@@ -1641,7 +1641,7 @@ protected:
     // choice; the form stays open.
     void okOpensTheListOnce(rt::Window *form, int ok, int amount, Press press)
     {
-        ASSERT_TRUE(waitFor([&] { return form->widget()->isActiveWindow(); }));
+        ASSERT_TRUE(waitFor([&] { return desktop::hasKeys(form->widget()); }));
         const int opened = m_opened;
         pressOk(form, ok, amount, press);
         ASSERT_TRUE(waitFor([&] { return m_opened > opened && m_last != form && m_last->isOpen(); }));

@@ -32,6 +32,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 
 namespace rt {
@@ -61,8 +62,22 @@ bool isOpenWindow(WId id)
     return std::any_of(windows.cbegin(), windows.cend(), [id](const QWindow *w) { return w->handle() && w->winId() == id; });
 }
 
-// Qt has no window with the keys, yet the X server last gave them to a window of the program
-// that is still shown: that window has them.
+// The window that has the keys now, as the X server answers when asked (what it told last may be
+// on its way out: another window may have them already), or 0.
+xcb_window_t keysNow()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return 0;
+    xcb_get_input_focus_reply_t *reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const xcb_window_t at = reply ? reply->focus : 0;
+    free(reply);
+    return at;
+}
+
+// Qt has no window with the keys, yet a window of the program that is still shown has them, as
+// the X server told and still says: that window has them.
 void keysWhereTheServerPutThem()
 {
     const QWindow *focus = QGuiApplication::focusWindow();
@@ -73,7 +88,7 @@ void keysWhereTheServerPutThem()
         return w->handle() && w->winId() == g_keysAt && w->isVisible() && !(w->windowStates() & Qt::WindowMinimized)
             && w->type() != Qt::Popup && w->type() != Qt::ToolTip;
     });
-    if (at == windows.cend())
+    if (at == windows.cend() || keysNow() != g_keysAt)
         return;
     (*at)->requestActivate();
     for (QWidget *top : QApplication::topLevelWidgets())

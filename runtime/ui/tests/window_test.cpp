@@ -1177,6 +1177,51 @@ TEST_F(WindowTest, AMessageOfAnotherThreadHasTheKeysAgainWhenTheFrameComesBack)
     ASSERT_TRUE(pumpUntil([&] { return farms.ended; }));
 }
 
+// The box brought back by a key the user typed into the frame while the window manager is held
+// up: the program asks for the box to the front and takes it as active, but the keys stay with
+// the frame as far as the X server goes. Once the box is answered and gone, the frame is the window with the keys, as on the
+// screen: it looks active and its menus open at a click.
+TEST_F(WindowTest, AfterABoxTheWindowManagerNeverGaveTheKeysGoesTheFrameHasThem)
+{
+    if (!desktop::real())
+        GTEST_SKIP() << "a window manager held up needs a real X server";
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    const int maintenance = frame.addMenu(QStringLiteral("&Onderhoud"));
+    frame.addMenuItem(maintenance, QStringLiteral("&Plase"), [] {});
+    frame.show();
+    Running farms;
+    run(farms, QStringLiteral("Plase"), [](Window &w) { w.add({.type = ControlType::Button, .text = QStringLiteral("&Voeg by")}); });
+    ASSERT_TRUE(clickTitleOf(farms));
+    int answered = 0;
+    ASSERT_TRUE(ProcedureThreads::start([&answered] {
+        answered = rt::message(QStringLiteral("Die gebruiker klerk is verwyder."), QStringLiteral("Aantekensekuriteit"),
+                               rt::MessageIcon::Exclamation);
+    }));
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr && desktop::hasKeys(box); }));
+    // The user goes to the frame by its title bar: the keys are the frame's, and the box waits.
+    desktop::clickTitleBar(frame.widget());
+    ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(frame.widget()); }));
+    {
+        desktop::WindowManagerHeldUp heldUp;
+        if (!heldUp.held())
+            GTEST_SKIP() << "the window manager's process is not known (ORVA_TEST_WM_PID)";
+        // Tab, typed into the frame, is the box's: the program brings the box back for it.
+        desktop::key(Qt::Key_Tab);
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+        desktop::key(Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return answered == 1; }));
+        EXPECT_TRUE(pumpUntil([&] { return desktop::hasKeys(frame.widget()); })) << "no window has the keys";
+    }
+    QMenuBar *bar = frame.widget()->menuBar();
+    desktop::click(bar, bar->actionGeometry(bar->actions().value(0)).center());
+    EXPECT_TRUE(pumpUntil([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }));
+    if (QApplication::activePopupWidget())
+        desktop::key(Qt::Key_Escape);
+    farms.window->post(Event::CloseWindow);
+    ASSERT_TRUE(pumpUntil([&] { return farms.ended; }));
+}
+
 // A column's indent moves its text, not its cell: the highlighted row is highlighted from the
 // cell's left edge, with no blank before the code.
 TEST_F(WindowTest, AnIndentedColumnIsHighlightedAcrossItsWholeCell)
@@ -1941,6 +1986,7 @@ TEST_F(WindowTest, ABoxThatGoesWhileTheUserIsInAnotherProgramLeavesTheKeysThere)
     ASSERT_TRUE(pumpUntil([&] { return !asking; }));
     rt::test::pump(300);
     EXPECT_TRUE(other.hasKeys()) << "the box that went took the keys back from the other program";
+    EXPECT_EQ(QApplication::activeWindow(), nullptr) << "the program took a window of its own for the one with the keys";
     EXPECT_EQ(form.deleted, 0);
     closeIfOpen(form);
 }
