@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -40,6 +41,7 @@
 #include "runtime/core/errorhandler.h"
 #include "runtime/core/inifile.h"
 #include "runtime/core/threadcontext.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/filesizelimit.h"
 #include "runtime/testsupport/printers.h"
 #include "runtime/testsupport/tempdir.h"
@@ -57,6 +59,7 @@ using rt::test::pump;
 using rt::test::pumpUntil;
 using rt::test::topLevel;
 using zrv01::test::runTool;
+namespace desktop = rt::test::desktop;
 
 // A preview on its own procedure thread; the test reads its window through `window`.
 struct RunningPreview
@@ -130,11 +133,36 @@ protected:
             frame.addMenuItem(frame.addMenu(QString::fromUtf8(menu)), QStringLiteral("&Item"), [] {});
     }
 
+    // `key` pressed as the user presses it; true once the program has read it (on a real X server
+    // it comes a moment later), so that what it did not set off can be told.
+    static bool keyRead(QKeyCombination key)
+    {
+        struct Seen : QObject
+        {
+            QKeyCombination key;
+            bool seen = false;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
+                    && static_cast<QKeyEvent *>(e)->keyCombination() == key)
+                    seen = true;
+                return false;
+            }
+        } seen;
+        seen.key = key;
+        QCoreApplication::instance()->installEventFilter(&seen);
+        desktop::key(key);
+        const bool read = pumpUntil([&] { return seen.seen; });
+        QCoreApplication::instance()->removeEventFilter(&seen);
+        pump();
+        return read;
+    }
+
     // Alt+R where the keys are asks for the file name ("Stoo&r As") and opens no menu of the
-    // frame; the question is cancelled and the preview has the keys back.
+    // frame; the question is cancelled by its button and the preview has the keys back.
     static void saveAsByItsLetter(rt::AppFrame &frame, const RunningPreview &run)
     {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        desktop::key(Qt::Key_R, Qt::AltModifier);
         QPointer<QMdiSubWindow> get;
         ASSERT_TRUE(pumpUntil([&] {
             for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
@@ -143,7 +171,7 @@ protected:
             return get != nullptr || QApplication::activePopupWidget() != nullptr;
         }));
         ASSERT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu of the frame opened";
-        buttonIn(get->widget(), QStringLiteral("Kanselleer"))->click();
+        desktop::click(buttonIn(get->widget(), QStringLiteral("Kanselleer")));
         ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
     }
 
@@ -797,9 +825,9 @@ TEST_F(PreviewWindowTest, TheQuestionOpensAtItsSizeInFrontOfAMaximizedPreview)
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
 
-// While the question is asked, Alt with a letter of the frame's menus opens none of them, nor
-// does a click on the menu bar; the question's own letters still work, and once it has gone the
-// preview reaches the menus again.
+// While the question is asked (Save As clicked), Alt with a letter of the frame's menus opens
+// none of them, nor does a click on the menu bar; the question's own letters still work, and once
+// it has gone the preview, where the keys are again, reaches the menus.
 TEST_F(PreviewWindowTest, NoMenuOfTheFrameOpensWhileTheQuestionIsAsked)
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
@@ -810,7 +838,8 @@ TEST_F(PreviewWindowTest, NoMenuOfTheFrameOpensWhileTheQuestionIsAsked)
     RunningPreview run;
     start(run);
     ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
-    run.window->post(rt::Event::Accepted, SaveAsButton);
+    QWidget *saveAs = run.window->controlWidget(SaveAsButton);
+    desktop::click(saveAs);
     QPointer<QMdiSubWindow> get;
     ASSERT_TRUE(pumpUntil([&] {
         for (QMdiSubWindow *sub : frame.widget()->findChild<QMdiArea *>()->subWindowList())
@@ -820,29 +849,32 @@ TEST_F(PreviewWindowTest, NoMenuOfTheFrameOpensWhileTheQuestionIsAsked)
     }));
     auto *name = qobject_cast<QLineEdit *>(get->findChildren<QLineEdit *>().value(0));
     ASSERT_NE(name, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return name->hasFocus(); }));
+    ASSERT_TRUE(pumpUntil([&] { return name->hasFocus() && desktop::hasKeys(name); }));
     const QString asked = name->text();
 
-    QTest::keyClick(name, Qt::Key_W, Qt::AltModifier);
-    pump(50);
+    ASSERT_TRUE(keyRead(QKeyCombination(Qt::AltModifier, Qt::Key_W)));
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(name->hasFocus());
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().value(0)).center());
+    if (QApplication::activePopupWidget())
+        desktop::key(Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    desktop::click(bar, bar->actionGeometry(bar->actions().value(0)).center());
     pump(50);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     if (QApplication::activePopupWidget())
-        QApplication::activePopupWidget()->close();
+        desktop::key(Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
     EXPECT_EQ(chosen, 0);
     EXPECT_EQ(name->text(), asked);
 
-    QTest::keyClick(name, Qt::Key_C, Qt::AltModifier);   // the question's Cancel
+    ASSERT_TRUE(pumpUntil([&] { return name->hasFocus() && desktop::hasKeys(name); }));
+    desktop::key(Qt::Key_C, Qt::AltModifier);   // the question's Cancel
     ASSERT_TRUE(pumpUntil([&] { return (!get || !get->isVisible()) && run.widget->isEnabled(); }));
-    QWidget *focus = run.window->controlWidget(SaveAsButton);
-    focus->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return focus->hasFocus(); }));
-    QTest::keyClick(focus, Qt::Key_W, Qt::AltModifier);
+    ASSERT_TRUE(pumpUntil([&] { return saveAs->hasFocus() && desktop::hasKeys(saveAs); }));
+    desktop::key(Qt::Key_W, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
-    QApplication::activePopupWidget()->close();
+    desktop::key(Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
     run.window->post(rt::Event::Accepted, CloseButton);
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
@@ -889,8 +921,9 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsLeavesTheTransactionsMenuItsLetter)
 }
 
 // The window's own letters answer from every control of it: from each stop of its Tab order
-// (the page image and its check box among them), reached after Esc out of the layout menu, Alt+R
-// asks for the file name ("Stoo&r As") and opens no menu of the frame (Redigeer).
+// (the page image and its check box among them), reached by Tab after Esc out of the layout menu
+// (opened by a click), Alt+R asks for the file name ("Stoo&r As") and opens no menu of the frame
+// (Redigeer).
 TEST_F(PreviewWindowTest, InAfrikaansSaveAsAnswersItsLetterFromEveryControl)
 {
     speak(2);
@@ -901,12 +934,11 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsAnswersItsLetterFromEveryControl)
     start(run);
     ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
     QWidget *layout = run.window->controlWidget(PagesButton);
-    layout->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return layout->hasFocus(); }));
-    QTest::keyClick(layout, Qt::Key_Space);
+    desktop::click(layout);
     ASSERT_TRUE(pumpUntil([] { return QApplication::activePopupWidget() != nullptr; }));
-    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    desktop::key(Qt::Key_Escape);
     ASSERT_TRUE(pumpUntil([&] { return !QApplication::activePopupWidget() && run.widget->isEnabled(); }));
+    ASSERT_TRUE(pumpUntil([&] { return layout->hasFocus() && desktop::hasKeys(layout); }));
     QSet<QWidget *> stops;
     for (int tabs = 0; tabs < 30; ++tabs) {
         QWidget *focus = QApplication::focusWidget();
@@ -916,10 +948,12 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsAnswersItsLetterFromEveryControl)
         stops.insert(focus);
         SCOPED_TRACE(focus->metaObject()->className());
         ASSERT_NO_FATAL_FAILURE(saveAsByItsLetter(frame, run));
-        focus->setFocus();
-        ASSERT_TRUE(pumpUntil([&] { return focus->hasFocus(); }));
-        QTest::keyClick(focus, Qt::Key_Tab);
-        pump();
+        // The letter pressed Save As, which keeps the keys: Tab round to this stop, then on.
+        ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(run.widget); }));
+        for (int back = 0; back < 30 && QApplication::focusWidget() != focus; ++back)
+            ASSERT_TRUE(keyRead(QKeyCombination(Qt::Key_Tab)));
+        ASSERT_EQ(QApplication::focusWidget(), focus) << "Tab never came back to it";
+        ASSERT_TRUE(keyRead(QKeyCombination(Qt::Key_Tab)));
     }
     EXPECT_GE(stops.size(), 15);
     run.window->post(rt::Event::Accepted, CloseButton);
@@ -933,10 +967,6 @@ TEST_F(PreviewWindowTest, InAfrikaansSaveAsAnswersItsLetterFromEveryControl)
 // the letter still opens the menu.
 TEST_F(PreviewWindowTest, AfterEscOutOfAFrameMenuTheKeysAreThePreviewsAgain)
 {
-    // The offscreen platform makes a menu's own window the active one while it is shown and after;
-    // a desktop gives the activation back to the frame, as scripts/test-x runs this.
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "needs a real X server with a window manager";
     speak(2);
     rt::AppFrame frame(QStringLiteral("Orva"));
     QMenuBar *bar = frame.widget()->menuBar();
@@ -946,22 +976,20 @@ TEST_F(PreviewWindowTest, AfterEscOutOfAFrameMenuTheKeysAreThePreviewsAgain)
     start(run);
     ASSERT_TRUE(pumpUntil([&] { return run.widget != nullptr; }));
     QWidget *zoom = run.window->controlWidget(ZoomIn);
-    zoom->setFocus();
-    ASSERT_TRUE(pumpUntil([&] { return zoom->hasFocus(); }));
+    desktop::click(zoom);
+    ASSERT_TRUE(pumpUntil([&] { return zoom->hasFocus() && desktop::hasKeys(zoom); }));
     const auto escOutOfTransactions = [&] {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        desktop::key(Qt::Key_T, Qt::AltModifier);
         QMenu *opened = nullptr;
         ASSERT_TRUE(pumpUntil([&] { return (opened = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
         ASSERT_EQ(opened->title(), QStringLiteral("&Transaksies"));
-        QTest::keyClick(opened, Qt::Key_Escape);
+        desktop::key(Qt::Key_Escape);
         ASSERT_TRUE(pumpUntil([&] { return !QApplication::activePopupWidget() && bar->hasFocus(); }));
     };
 
     ASSERT_NO_FATAL_FAILURE(escOutOfTransactions());
-    for (int tab = 0; tab < 12; ++tab) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        pump();
-    }
+    for (int tab = 0; tab < 12; ++tab)
+        ASSERT_TRUE(keyRead(QKeyCombination(Qt::Key_Tab)));
     EXPECT_TRUE(run.widget->isAncestorOf(QApplication::focusWidget()));
     EXPECT_NE(QApplication::focusWidget(), zoom) << "Tab went nowhere";
     ASSERT_NO_FATAL_FAILURE(saveAsByItsLetter(frame, run));
@@ -971,15 +999,14 @@ TEST_F(PreviewWindowTest, AfterEscOutOfAFrameMenuTheKeysAreThePreviewsAgain)
         ASSERT_NO_FATAL_FAILURE(saveAsByItsLetter(frame, run));
     }
 
-    QWidget *focus = QApplication::focusWidget();
-    QTest::keyPress(focus, Qt::Key_Alt, Qt::AltModifier);
-    QTest::keyRelease(focus, Qt::Key_Alt, Qt::NoModifier);
+    desktop::key(Qt::Key_Alt);
     ASSERT_TRUE(pumpUntil([&] { return bar->hasFocus(); }));
-    QTest::keyClick(bar, Qt::Key_R);
+    desktop::key(Qt::Key_R);
     QMenu *opened = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (opened = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
     EXPECT_EQ(opened->title(), QStringLiteral("&Redigeer"));
-    opened->close();
+    desktop::key(Qt::Key_Escape);
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activePopupWidget() == nullptr; }));
     run.window->post(rt::Event::Accepted, CloseButton);
     ASSERT_TRUE(pumpUntil([&] { return run.ended; }));
 }
