@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/integrity.h"
 #include "runtime/testsupport/tempdir.h"
 #include "runtime/ui/window.h"
@@ -32,6 +34,7 @@
 
 using mdtest::setText;
 using mdtest::text;
+namespace desktop = rt::test::desktop;
 
 namespace {
 
@@ -119,6 +122,47 @@ protected:
         if (!waitFor([&] { return m_opened > before && m_last->isOpen(); }))
             return nullptr;
         return m_last;
+    }
+    // Types over the entry `control` of `window` as the user does: a click into it, End and
+    // Backspace over what it holds once the window has done what the click set off, then the
+    // text. Call under ASSERT_NO_FATAL_FAILURE.
+    static void typeOver(rt::Window *window, int control, const QString &text)
+    {
+        auto *entry = qobject_cast<QLineEdit *>(window->controlWidget(control));
+        ASSERT_TRUE(entry) << "no entry to type " << text.toStdString() << " into";
+        desktop::click(entry);
+        ASSERT_TRUE(waitFor([&] { return entry->hasFocus(); }));
+        ASSERT_TRUE(drain(window));
+        desktop::key(Qt::Key_End);
+        for (qsizetype i = entry->text().size(); i > 0; --i)
+            desktop::key(Qt::Key_Backspace);
+        ASSERT_TRUE(waitFor([&] { return entry->text().isEmpty(); })) << entry->text().toStdString();
+        desktop::type(text);
+        ASSERT_TRUE(waitFor([&] { return entry->text() == text; })) << entry->text().toStdString();
+    }
+    // `key` pressed as the user presses it, and what it set off in `window` done: once the program
+    // has read the key (from a real X server it comes a moment later), the window's events queued
+    // behind it are handled. Call under ASSERT_NO_FATAL_FAILURE.
+    static void pressKey(rt::Window *window, Qt::Key key)
+    {
+        struct Seen : QObject
+        {
+            Qt::Key key = Qt::Key_unknown;
+            bool seen = false;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == key)
+                    seen = true;
+                return false;
+            }
+        } seen;
+        seen.key = key;
+        QCoreApplication::instance()->installEventFilter(&seen);
+        desktop::key(key);
+        const bool read = waitFor([&] { return seen.seen; });
+        QCoreApplication::instance()->removeEventFilter(&seen);
+        ASSERT_TRUE(read) << "the key never reached the program";
+        ASSERT_TRUE(drain(window));
     }
     QString m_programDir;
     std::array<QString, 4> m_controlFiles;
@@ -604,13 +648,8 @@ TEST_F(AccountsMarketsTest, EnterInACodeEntryWithALookupLooksTheCodeUpAndSavesNo
         int insert;            // pressed in the procedure's list to open the form; 0: the form
         rt::FileManager &(*file)();
         const char *entry, *known, *next;   // next: where a known code sends the focus, if anywhere
-        void (*fill)(rt::Window &) = nullptr;   // the rest of the record, so that OK would save it
-    };
-    static const auto account = [](rt::Window &form) {
-        form.setValue(form.number("?Accs:AccCode"), QString("B1"));
-        form.setValue(form.number("?Accs:Description"), QString("Bank charges"));
-        form.setValue(form.number("?Accs:TypeOfDeduction"), number(1));
-        form.setValue(form.number("?Accs:VatStatus"), QString("E"));
+        // Typed first: the rest of the record, so that OK would save it.
+        std::vector<std::pair<const char *, const char *>> fill = {};
     };
     static const auto deductions = [] {
         ASSERT_TRUE(RELATE_MrMark().open());
@@ -642,14 +681,18 @@ TEST_F(AccountsMarketsTest, EnterInACodeEntryWithALookupLooksTheCodeUpAndSavesNo
         {"deduction's account", deductions, Insert, ACCESS_MrMDed, "?LOC:ACCCODE", "A1", "?LOC:CROPCODE"},
         {"deduction's crop", deductions, Insert, ACCESS_MrMDed, "?LOC:CROPCODE", "AP", "?MDed:Amount"},
         {"deduction's VAT code", deductions, Insert, ACCESS_MrMDed, "?MDed:VatCode", "S", "?MDed:VatStatus"},
-        {"account's VAT code", MARKETACCOUNTS, Insert, ACCESS_MrAccs, "?Accs:VatCode", "S", nullptr, account},
+        {"account's VAT code", MARKETACCOUNTS, Insert, ACCESS_MrAccs, "?Accs:VatCode", "S", nullptr,
+         {{"?Accs:AccCode", "B1"}, {"?Accs:Description", "Bank charges"}, {"?Accs:TypeOfDeduction", "1"},
+          {"?Accs:VatStatus", "E"}}},
         {"transport cost's market", transportCosts, 0, ACCESS_MrTranCo, "?TrCo:MarketNumber", "M1", "?TrCo:CropNumber"},
         {"transport cost's VAT code", transportCosts, 0, ACCESS_MrTranCo, "?TrCo:VatCode", "S", "?TrCo:VatStatus"},
         {"delivery address's market", deliveryAddress, 0, ACCESS_MrAgnDel, "?AgnDel:MarketNumber", "M1", "?OK"},
     };
     logIn({{"MarketDeductions", "11111"}, {"MarketAccounts", "11111"}, {"TransporterCosts", "11111"},
            {"Agents", "11111"}, {"Markets", "11111"}, {"Crops", "11111"}, {"VatRates", "11111"}});
-    mdtest::MessageBoxes boxes(QStringLiteral("&Yes"));
+    // None is asked: OK pressed would refuse or save. One would stay up for the counts to tell.
+    mdtest::MessageBoxes boxes;
+    boxes.setAnswering(false);
     bool seeded = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.form);
@@ -665,42 +708,47 @@ TEST_F(AccountsMarketsTest, EnterInACodeEntryWithALookupLooksTheCodeUpAndSavesNo
             procedure();
         });
         ASSERT_TRUE(waitOpen());
-        rt::Window *form = c.insert ? pressAndWaitForWindow(m_window, c.insert) : m_window;
-        ASSERT_TRUE(form);
-        ASSERT_TRUE(waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }));
-        if (c.fill)
-            c.fill(*form);
+        rt::Window *form = m_window;
+        if (c.insert) {
+            const int before = m_opened;
+            desktop::click(m_window->controlWidget(c.insert));
+            ASSERT_TRUE(waitFor([&] { return m_opened > before && m_last->isOpen(); }));
+            form = m_last;
+        }
+        ASSERT_TRUE(waitFor([&] { return form->widget() && desktop::hasKeys(form->widget()); }));
+        for (const auto &[entry, typed] : c.fill)
+            ASSERT_NO_FATAL_FAILURE(typeOver(form, form->number(entry), QString::fromLatin1(typed)));
         const qint64 stored = records(c.file());
-        const int asked = boxes.count();   // OK pressed would refuse or save
+        const int asked = boxes.count();
         const QPointer<QLineEdit> entry = qobject_cast<QLineEdit *>(form->controlWidget(form->number(c.entry)));
         ASSERT_TRUE(entry);
 
         const int before = m_opened;
-        rt::test::typeInto(entry, QStringLiteral("ZZ"));
-        rt::test::pressIn(entry, Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(typeOver(form, form->number(c.entry), QStringLiteral("ZZ")));
+        desktop::key(Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return m_opened > before && m_last != form && m_last->isOpen(); }))
             << "no lookup opened";
-        m_last->post(rt::Event::CloseWindow);
+        rt::Window *lookup = m_last;
+        ASSERT_TRUE(waitFor([&] { return lookup->widget() && desktop::hasKeys(lookup->widget()); }));
+        desktop::key(Qt::Key_Escape);
         ASSERT_TRUE(back(form));
         ASSERT_TRUE(form->isOpen());
         EXPECT_EQ(records(c.file()), stored);
 
-        rt::test::typeInto(entry, QString::fromLatin1(c.known));
+        ASSERT_NO_FATAL_FAILURE(typeOver(form, form->number(c.entry), QString::fromLatin1(c.known)));
         const QPointer<QWidget> next = c.next ? form->controlWidget(form->number(c.next)) : nullptr;
-        rt::test::pressIn(entry, Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(pressKey(form, Qt::Key_Return));
         if (next)
             EXPECT_TRUE(waitFor([&] { return !entry || QApplication::focusWidget() == next; }));
-        else
-            settle();
         ASSERT_TRUE(entry) << "the form closed";
         EXPECT_EQ(form->value(form->number(c.entry)).toString().trimmed(), c.known);
         EXPECT_EQ(records(c.file()), stored);
         EXPECT_EQ(boxes.count(), asked) << boxes.shown().join(QStringLiteral(" / ")).toStdString();
 
-        form->post(rt::Event::Accepted, form->number("?Cancel"));
+        desktop::click(form->controlWidget(form->number("?Cancel")));
         if (c.insert) {
             ASSERT_TRUE(back(m_window));
-            m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+            desktop::click(m_window->controlWidget(m_window->number("?Close")));
         }
         ASSERT_TRUE(waitEnded());
         EXPECT_EQ(records(c.file()), stored);

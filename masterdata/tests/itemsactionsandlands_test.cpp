@@ -3,7 +3,10 @@
 // with each land's own farm.
 #include <functional>
 
+#include <QAbstractButton>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTreeWidget>
@@ -17,11 +20,14 @@
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/packed.h"
+#include "runtime/testsupport/windowhelpers.h"
 #include "runtime/ui/window.h"
 
 using mdtest::setText;
 using mdtest::text;
+namespace desktop = rt::test::desktop;
 
 namespace {
 
@@ -50,6 +56,22 @@ protected:
         ASSERT_TRUE(e) << "no entry in column " << column;
         QTest::keyClick(e, key);
         settle();
+    }
+    // Types over `entry` as the user does: a click into it, End and Backspace over what it holds
+    // once the window has done what the click set off, then the text. Call under
+    // ASSERT_NO_FATAL_FAILURE.
+    void typeOver(QLineEdit *entry, const QString &keys)
+    {
+        ASSERT_TRUE(entry) << "no entry to type " << keys.toStdString() << " into";
+        desktop::click(entry);
+        ASSERT_TRUE(waitFor([&] { return entry->hasFocus(); }));
+        ASSERT_TRUE(drain(m_window));
+        desktop::key(Qt::Key_End);
+        for (qsizetype i = entry->text().size(); i > 0; --i)
+            desktop::key(Qt::Key_Backspace);
+        ASSERT_TRUE(waitFor([&] { return entry->text().isEmpty(); })) << entry->text().toStdString();
+        desktop::type(keys);
+        ASSERT_TRUE(waitFor([&] { return entry->text() == keys; })) << entry->text().toStdString();
     }
     // Waits for a nested window to open; it becomes m_last.
     bool nestedOpens(int before) { return waitFor([&] { return m_opened > before && m_last->isOpen(); }); }
@@ -308,12 +330,14 @@ TEST_F(ItemsActionsAndLands, LandSelectionShowsAndTakesEachLandsFarm)
 
 // Leaving an edited land row asks whether to save it, in the user's language; Cancel keeps the
 // row open and the list on it and writes nothing, whether the row was left by a click on another
-// land or by the window's close box. Esc then drops the row.
+// land or by the window's Close, pressed by its letter (the close box is the window manager's,
+// and offscreen there is none). Esc then drops the row.
 TEST_F(ItemsActionsAndLands, CancelOnTheLandRowsQuestionKeepsTheRowAndWritesNothing)
 {
     logIn({{"Select4Lands", "1111"}});
     GLO_LANGUAGENO() = 2;
-    mdtest::MessageBoxes boxes(QStringLiteral("&Kanselleer"));
+    mdtest::MessageBoxes boxes;
+    boxes.setAnswering(false);   // the user answers each question
     start([] {
         ASSERT_TRUE(RELATE_MrLand().open());
         for (const char *code : {"L1", "L2"}) {
@@ -329,33 +353,47 @@ TEST_F(ItemsActionsAndLands, CancelOnTheLandRowsQuestionKeepsTheRowAndWritesNoth
     });
     ASSERT_TRUE(waitOpen(2));
     QWidget *top = m_window->widget()->window();
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
-    list()->setCurrentItem(list()->topLevelItem(0));
-    settle();
-    m_window->post(rt::Event::Accepted, 4);   // Edit
+    QTreeWidget *tree = list();
+    desktop::click(tree->viewport(), tree->visualItemRect(tree->topLevelItem(0)).center());
+    ASSERT_TRUE(waitFor([&] { return m_window->value(1).toInt() == 1; }));
+    ASSERT_TRUE(drain(m_window));
+    desktop::click(m_window->controlWidget(4));   // Edit
     ASSERT_TRUE(waitFor([&] { return editor(1) != nullptr; }));
-    type(1, 1, "Changed");
-    const QPoint second = list()->visualItemRect(list()->topLevelItem(1)).center();
-    const std::function<void()> ways[] = {
-        [&] { QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, second); },
-        [&] { top->close(); },
+    ASSERT_NO_FATAL_FAILURE(typeOver(editor(1), QStringLiteral("Changed")));
+    const QPoint second = tree->visualItemRect(tree->topLevelItem(1)).center();
+    auto *const close = qobject_cast<QAbstractButton *>(m_window->controlWidget(m_window->number("?Close")));
+    ASSERT_TRUE(close);
+    ASSERT_EQ(QKeySequence::mnemonic(close->text()), QKeySequence(Qt::ALT | Qt::Key_C)) << close->text().toStdString();
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"another land clicked", [&] { desktop::click(tree->viewport(), second); }},
+        {"Close pressed", [&] { desktop::key(Qt::Key_C, Qt::AltModifier); }},
     };
-    for (const auto &leave : ways) {
+    for (const auto &[way, leave] : ways) {
+        SCOPED_TRACE(way);
         const int asked = boxes.count();
+        ASSERT_TRUE(waitFor([&] { return desktop::hasKeys(top); }));
         leave();
         ASSERT_TRUE(waitFor([&] { return boxes.count() > asked; }));
-        ASSERT_TRUE(drain(m_window));
         EXPECT_TRUE(boxes.shown().back().endsWith(QStringLiteral(": Wil u die veranderinge aan hierdie ry stoor?")))
             << boxes.shown().back().toStdString();
+        const QPointer<QMessageBox> box = rt::test::messageBox();
+        ASSERT_TRUE(box);
+        ASSERT_TRUE(waitFor([&] { return !box || desktop::hasKeys(box); })) << "the question never had the keys";
+        desktop::key(Qt::Key_K);   // &Kanselleer
+        ASSERT_TRUE(waitFor([&] { return !box || !box->isVisible(); }));
+        ASSERT_TRUE(drain(m_window));
+        EXPECT_EQ(boxes.count(), asked + 1) << boxes.shown().join(QStringLiteral(" / ")).toStdString();
         EXPECT_FALSE(m_ended);
         ASSERT_NE(editor(1), nullptr);
         EXPECT_EQ(editor(1)->text(), "Changed");
         EXPECT_EQ(m_window->value(1).toInt(), 1);
     }
-    press(1, 1, Qt::Key_Escape);
-    ASSERT_EQ(editor(1), nullptr);
-    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    // Back in the row's cell, Esc is the cell's.
+    ASSERT_TRUE(waitFor([&] { return desktop::hasKeys(top) && editor(1) && editor(1)->hasFocus(); }));
+    desktop::key(Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return editor(1) == nullptr; }));
+    ASSERT_TRUE(drain(m_window));
+    desktop::click(close);
     ASSERT_TRUE(waitEnded());
     ASSERT_TRUE(ACCESS_MrLand().open());
     setText(LAND().LandCode, "L1");
