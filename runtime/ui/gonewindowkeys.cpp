@@ -183,7 +183,9 @@ void detail::keysOfBoxGoTo(WId box, QWindow *owner)
 
 bool detail::hadXKeys(WId window)
 {
-    return window != 0 && g_keysAt == window;
+    // What the server last told, or what it says now: a busy program may not have read yet that
+    // the window was given the keys.
+    return window != 0 && (g_keysAt == window || keysNow() == window);
 }
 
 void detail::giveXKeysTo(QWindow *to)

@@ -6,8 +6,10 @@
 #include <map>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
 #include <QWidget>
@@ -265,6 +267,8 @@ struct UpdateForm::Private
         bool leftByTab = false;
         bool pressed = false;
         bool movesOn = true;
+        bool byItsKey = false;   // the code last accepted by Tab or Enter in the entry
+        bool clickedIn = false;  // the entry clicked into since Tab or Enter was pressed there
     };
     std::vector<CodeEntry> codeEntries;
     std::unique_ptr<QObject> leaveWatch;   // follows the code entries' focus
@@ -337,10 +341,13 @@ struct UpdateForm::Private
         if (e.event != Event::Accepted)
             return;
         for (CodeEntry &c : codeEntries) {
-            if (e.control == c.entry)
+            if (e.control == c.entry) {
                 c.movesOn = !c.left || c.leftByTab;
-            else if (e.control == c.button && !c.pressed)
+                c.byItsKey = true;
+            } else if (e.control == c.button && !c.pressed) {
                 c.movesOn = true;
+                c.byItsKey = false;
+            }
         }
     }
 
@@ -515,7 +522,12 @@ struct UpdateForm::Private
         file().assignField(l.recordField, &l.other->file(), l.numberField);
         stale[index] = false;
         showLookup(index, true);
-        if (l.next && codeEntry(l.entry)->movesOn)
+        // Tab or Enter goes on to the next control, unless the user has put the focus somewhere
+        // since, by a click or a letter, back into the entry too: the user's choice stands, however
+        // long the program took to look the code up.
+        const CodeEntry *c = codeEntry(l.entry);
+        const bool chosenSince = c->byItsKey && (c->clickedIn || (c->left && !c->leftByTab));
+        if (l.next && c->movesOn && !chosenSince)
             window->select(l.next);
     }
 
@@ -684,24 +696,27 @@ struct UpdateForm::Private
 
 namespace {
 
-// Tells the form how the focus leaves and comes back to its code entries.
+// Tells the form how the focus leaves and comes back to its code entries, and of the clicks and
+// keys that choose where it goes.
 class LeaveWatch : public QObject
 {
 public:
-    LeaveWatch(std::function<void(QObject *, const QFocusEvent *)> told)
+    LeaveWatch(std::function<void(QObject *, const QEvent *)> told)
         : m_told(std::move(told))
     {
     }
 
+    // Watching the application: a key is seen before any window's own handling takes it.
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            m_told(watched, static_cast<const QFocusEvent *>(event));
+        const QEvent::Type type = event->type();
+        if (type == QEvent::FocusIn || type == QEvent::FocusOut || type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
+            m_told(watched, event);
         return false;
     }
 
 private:
-    std::function<void(QObject *, const QFocusEvent *)> m_told;
+    std::function<void(QObject *, const QEvent *)> m_told;
 };
 
 } // namespace
@@ -710,10 +725,21 @@ void UpdateForm::Private::watchCodeEntries()
 {
     if (codeEntries.empty())
         return;
-    leaveWatch = std::make_unique<LeaveWatch>([this](QObject *watched, const QFocusEvent *e) {
+    leaveWatch = std::make_unique<LeaveWatch>([this](QObject *watched, const QEvent *event) {
         for (CodeEntry &c : codeEntries) {
             if (window->controlWidget(c.entry) != watched)
                 continue;
+            if (event->type() == QEvent::MouseButtonPress) {
+                c.clickedIn = true;
+                return;
+            }
+            if (event->type() == QEvent::KeyPress) {
+                const int key = static_cast<const QKeyEvent *>(event)->key();
+                if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter)
+                    c.clickedIn = false;
+                return;
+            }
+            const auto *e = static_cast<const QFocusEvent *>(event);
             // A box or another window that takes the keys for a while, or a popup menu, leaves
             // the focus where it was in the form: the entry is not left.
             if (e->lostFocus() && (e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason))
@@ -723,9 +749,7 @@ void UpdateForm::Private::watchCodeEntries()
             return;
         }
     });
-    for (const CodeEntry &c : codeEntries)
-        if (QWidget *widget = window->controlWidget(c.entry))
-            widget->installEventFilter(leaveWatch.get());
+    qApp->installEventFilter(leaveWatch.get());
 }
 
 UpdateForm::UpdateForm(Window &window, RelationManager &relate)

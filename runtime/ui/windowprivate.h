@@ -222,7 +222,8 @@ void giveKeysBackFrom(QWidget *dialog);
 void keysOfBoxGoTo(WId box, QWindow *owner);
 // On X, the keys typed from here on go to `to` (a window of the program that is shown), without
 // waiting for the window manager; elsewhere nothing. hadXKeys(): whether the window shown as
-// `window` has the keys as the X server last told (watchKeysOfBoxes() keeps count from then on).
+// `window` has the keys as the X server last told or says when asked (watchKeysOfBoxes() keeps
+// count from then on).
 void giveXKeysTo(QWindow *to);
 bool hadXKeys(WId window);
 void watchKeysOfBoxes();

@@ -2209,6 +2209,13 @@ TEST_F(BrowseTest, ACodeTakenLeavesTheFocusWhereTheUserPutItAndTabOrEnterGoOn)
     QWidget *const farm = l.control(l.farmCode);
     QWidget *const size = l.control(l.size);
     ASSERT_TRUE(qobject_cast<QLineEdit *>(size));
+    // A busy program: it reads the code's Enter only once the test lets it.
+    std::atomic<bool> busy = false;
+    l.form()->addEventFilter([&busy, code = l.farmCode](rt::Window &, const rt::WindowEvent &e) {
+        while (e.event == Event::Accepted && e.control == code && busy)
+            ProcedureThreads::yield();
+        return true;
+    });
     const struct
     {
         const char *code, *description;
@@ -2219,6 +2226,20 @@ TEST_F(BrowseTest, ACodeTakenLeavesTheFocusWhereTheUserPutItAndTabOrEnterGoOn)
         {"DA", "guava", [] { desktop::key(Qt::Key_L, Qt::AltModifier); }, land},
         {"EA", "Kiwi", [] { desktop::key(Qt::Key_Tab); }, size},
         {"FA", "Lemon", [] { desktop::key(Qt::Key_Return); }, size},
+        // Enter, then a click back into the code before the busy program took it: the click
+        // came last, and the focus stays where it put it.
+        {"CA", "Grape", [&] {
+             busy = true;
+             desktop::key(Qt::Key_Return);
+             desktop::click(farm);
+             busy = false;
+         }, farm},
+        {"GA", "Melon", [&] {
+             busy = true;
+             desktop::key(Qt::Key_Return);
+             desktop::click(land);
+             busy = false;
+         }, land},
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.code);
@@ -2234,7 +2255,8 @@ TEST_F(BrowseTest, ACodeTakenLeavesTheFocusWhereTheUserPutItAndTabOrEnterGoOn)
         // What the user types next goes where the focus is.
         desktop::type(QStringLiteral("7"));
         EXPECT_TRUE(pumpUntil([&] { return qobject_cast<QLineEdit *>(way.focus)->text().contains(QLatin1Char('7')); }));
-        EXPECT_EQ(qobject_cast<QLineEdit *>(farm)->text(), QLatin1String(way.code));
+        if (way.focus != farm)
+            EXPECT_EQ(qobject_cast<QLineEdit *>(farm)->text(), QLatin1String(way.code));
     }
     l.form()->post(Event::Accepted, l.form()->number("?Cancel"));
     ASSERT_TRUE(pumpUntil([&] { return l.h.ended; }));

@@ -2063,7 +2063,7 @@ TEST_F(WindowTest, AnEntryTheUserComesBackToAfterABoxKeepsWhatWasTyped)
     const auto answerNo = [&] {
         desktop::click(rt::test::buttonIn(box, QStringLiteral("&No")));
         ASSERT_TRUE(pumpUntil([&] { return form.r.window->widget()->isEnabled(); }));
-        ASSERT_TRUE(pumpUntil([&] { return edit->hasFocus(); }));
+        ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(edit) && edit->hasFocus(); }));
     };
     answerNo();
     desktop::type(QStringLiteral("11"));
