@@ -123,47 +123,6 @@ protected:
             return nullptr;
         return m_last;
     }
-    // Types over the entry `control` of `window` as the user does: a click into it, End and
-    // Backspace over what it holds once the window has done what the click set off, then the
-    // text. Call under ASSERT_NO_FATAL_FAILURE.
-    static void typeOver(rt::Window *window, int control, const QString &text)
-    {
-        auto *entry = qobject_cast<QLineEdit *>(window->controlWidget(control));
-        ASSERT_TRUE(entry) << "no entry to type " << text.toStdString() << " into";
-        desktop::click(entry);
-        ASSERT_TRUE(waitFor([&] { return entry->hasFocus(); }));
-        ASSERT_TRUE(drain(window));
-        desktop::key(Qt::Key_End);
-        for (qsizetype i = entry->text().size(); i > 0; --i)
-            desktop::key(Qt::Key_Backspace);
-        ASSERT_TRUE(waitFor([&] { return entry->text().isEmpty(); })) << entry->text().toStdString();
-        desktop::type(text);
-        ASSERT_TRUE(waitFor([&] { return entry->text() == text; })) << entry->text().toStdString();
-    }
-    // `key` pressed as the user presses it, and what it set off in `window` done: once the program
-    // has read the key (from a real X server it comes a moment later), the window's events queued
-    // behind it are handled. Call under ASSERT_NO_FATAL_FAILURE.
-    static void pressKey(rt::Window *window, Qt::Key key)
-    {
-        struct Seen : QObject
-        {
-            Qt::Key key = Qt::Key_unknown;
-            bool seen = false;
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == key)
-                    seen = true;
-                return false;
-            }
-        } seen;
-        seen.key = key;
-        QCoreApplication::instance()->installEventFilter(&seen);
-        desktop::key(key);
-        const bool read = waitFor([&] { return seen.seen; });
-        QCoreApplication::instance()->removeEventFilter(&seen);
-        ASSERT_TRUE(read) << "the key never reached the program";
-        ASSERT_TRUE(drain(window));
-    }
     QString m_programDir;
     std::array<QString, 4> m_controlFiles;
 };

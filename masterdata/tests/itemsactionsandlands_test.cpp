@@ -57,22 +57,6 @@ protected:
         QTest::keyClick(e, key);
         settle();
     }
-    // Types over `entry` as the user does: a click into it, End and Backspace over what it holds
-    // once the window has done what the click set off, then the text. Call under
-    // ASSERT_NO_FATAL_FAILURE.
-    void typeOver(QLineEdit *entry, const QString &keys)
-    {
-        ASSERT_TRUE(entry) << "no entry to type " << keys.toStdString() << " into";
-        desktop::click(entry);
-        ASSERT_TRUE(waitFor([&] { return entry->hasFocus(); }));
-        ASSERT_TRUE(drain(m_window));
-        desktop::key(Qt::Key_End);
-        for (qsizetype i = entry->text().size(); i > 0; --i)
-            desktop::key(Qt::Key_Backspace);
-        ASSERT_TRUE(waitFor([&] { return entry->text().isEmpty(); })) << entry->text().toStdString();
-        desktop::type(keys);
-        ASSERT_TRUE(waitFor([&] { return entry->text() == keys; })) << entry->text().toStdString();
-    }
     // Waits for a nested window to open; it becomes m_last.
     bool nestedOpens(int before) { return waitFor([&] { return m_opened > before && m_last->isOpen(); }); }
     bool closeNested(rt::Window *window, const char *button)
@@ -359,7 +343,7 @@ TEST_F(ItemsActionsAndLands, CancelOnTheLandRowsQuestionKeepsTheRowAndWritesNoth
     ASSERT_TRUE(drain(m_window));
     desktop::click(m_window->controlWidget(4));   // Edit
     ASSERT_TRUE(waitFor([&] { return editor(1) != nullptr; }));
-    ASSERT_NO_FATAL_FAILURE(typeOver(editor(1), QStringLiteral("Changed")));
+    ASSERT_NO_FATAL_FAILURE(typeOver(m_window, editor(1), QStringLiteral("Changed")));
     const QPoint second = tree->visualItemRect(tree->topLevelItem(1)).center();
     auto *const close = qobject_cast<QAbstractButton *>(m_window->controlWidget(m_window->number("?Close")));
     ASSERT_TRUE(close);

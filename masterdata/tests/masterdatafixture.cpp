@@ -18,6 +18,7 @@
 #include "runtime/security/loginsecurity.h"
 #include "runtime/ui/procedurethreads.h"
 #include "runtime/ui/window.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/windowhelpers.h"
 #include "base/dictionary/globals.h"
 #include "base/services/protaalclass.h"
@@ -208,6 +209,32 @@ void MasterTest::enter(rt::Window *window, int control, const QVariant &value)
 bool MasterTest::back(rt::Window *window)
 {
     return waitFor([&] { return window->widget() && window->widget()->isEnabled(); });
+}
+
+void MasterTest::typeOver(rt::Window *window, QLineEdit *entry, const QString &text)
+{
+    namespace desktop = rt::test::desktop;
+    ASSERT_TRUE(entry) << "no entry to type " << text.toStdString() << " into";
+    desktop::click(entry);
+    ASSERT_TRUE(waitFor([&] { return entry->hasFocus(); }));
+    ASSERT_TRUE(drain(window));
+    desktop::key(Qt::Key_End);
+    for (qsizetype i = entry->text().size(); i > 0; --i)
+        desktop::key(Qt::Key_Backspace);
+    ASSERT_TRUE(waitFor([&] { return entry->text().isEmpty(); })) << entry->text().toStdString();
+    desktop::type(text);
+    ASSERT_TRUE(waitFor([&] { return entry->text() == text; })) << entry->text().toStdString();
+}
+
+void MasterTest::typeOver(rt::Window *window, int control, const QString &text)
+{
+    typeOver(window, qobject_cast<QLineEdit *>(window->controlWidget(control)), text);
+}
+
+void MasterTest::pressKey(rt::Window *window, QKeyCombination key)
+{
+    ASSERT_TRUE(rt::test::desktop::keyRead(key)) << "the key never reached the program";
+    ASSERT_TRUE(drain(window));
 }
 
 int MasterTest::listControl() const

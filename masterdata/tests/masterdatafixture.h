@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <QKeyCombination>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -83,6 +84,15 @@ protected:
     void enter(rt::Window *window, int control, const QVariant &value);
     // Waits until `window` takes input again (the window it opened has closed).
     static bool back(rt::Window *window);
+    // Types over `entry` of `window` as the user does: a click into it, End and Backspace over what
+    // it holds once the window has done what the click set off, then the text, a character at a
+    // time, through the X server on a real desktop. Call under ASSERT_NO_FATAL_FAILURE.
+    static void typeOver(rt::Window *window, QLineEdit *entry, const QString &text);
+    static void typeOver(rt::Window *window, int control, const QString &text);
+    // `key` pressed as the user presses it, and what it set off in `window` done: once the program
+    // has read the key, the window's events queued behind it are handled. Call under
+    // ASSERT_NO_FATAL_FAILURE.
+    static void pressKey(rt::Window *window, QKeyCombination key);
     // OK pressed in `form` once in English and once in Afrikaans is refused each time with one
     // box ending with that language's text, the form staying open; `nothingWritten` checks the
     // files after each. Call under ASSERT_NO_FATAL_FAILURE.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
@@ -340,6 +341,28 @@ bool placed(QWidget *widget)
 bool real()
 {
     return server() != nullptr;
+}
+
+bool keyRead(QKeyCombination key)
+{
+    struct Seen : QObject
+    {
+        QKeyCombination key;
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
+                && static_cast<QKeyEvent *>(e)->keyCombination() == key)
+                seen = true;
+            return false;
+        }
+    } seen;
+    seen.key = key;
+    QCoreApplication::instance()->installEventFilter(&seen);
+    desktop::key(key);
+    const bool read = until([&] { return seen.seen; });
+    QCoreApplication::instance()->removeEventFilter(&seen);
+    return read;
 }
 
 bool hasKeys(const QWidget *widget)

@@ -38,6 +38,10 @@ void keys(std::initializer_list<QKeyCombination> keys, int msBetween = 0);
 void key(QKeyCombination key);
 inline void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { key(QKeyCombination(modifiers, k)); }
 
+// A key pressed as key() presses it; true once the program has read it (from a real X server it
+// comes a moment later), so that what it set off, or did not, can be told.
+bool keyRead(QKeyCombination key);
+
 // Whether `widget`'s window has the keys as the user sees it: on a real X server, the server gives
 // it the keys (the window manager has done its part) and the program knows; offscreen, the program
 // takes it as the active window. A test waits for this before it types into a window just shown:

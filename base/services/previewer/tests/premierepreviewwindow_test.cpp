@@ -137,23 +137,7 @@ protected:
     // it comes a moment later), so that what it did not set off can be told.
     static bool keyRead(QKeyCombination key)
     {
-        struct Seen : QObject
-        {
-            QKeyCombination key;
-            bool seen = false;
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                if ((e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride)
-                    && static_cast<QKeyEvent *>(e)->keyCombination() == key)
-                    seen = true;
-                return false;
-            }
-        } seen;
-        seen.key = key;
-        QCoreApplication::instance()->installEventFilter(&seen);
-        desktop::key(key);
-        const bool read = pumpUntil([&] { return seen.seen; });
-        QCoreApplication::instance()->removeEventFilter(&seen);
+        const bool read = desktop::keyRead(key);
         pump();
         return read;
     }
