@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTest>
 #include <QWidget>
 
 #include "base/dictionary/agentfiles.h"
@@ -14,12 +13,13 @@
 #include "production/productionprocedures.h"
 #include "productionfixture.h"
 #include "runtime/core/daynumber.h"
-#include "runtime/testsupport/windowhelpers.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/ui/window.h"
 
 namespace {
 
 using prodtest::FileId;
+namespace desktop = rt::test::desktop;
 
 // EDITAGENTTARGETS's controls (see editagenttargets.cpp).
 enum TargetControl : int { AgentCode = 2, CropCode = 6, FromDate = 10, ToDate = 12, Units = 14, Period = 15,
@@ -133,27 +133,41 @@ TEST_F(TargetWindows, TheProposedDateTheFocusGoesOnToIsSelectedWhole)
 {
     start([] { AGENTTARGETS(); });
     ASSERT_TRUE(waitOpen(0));
-    m_window->post(rt::Event::Accepted, m_window->number("?Insert:3"));
+    desktop::click(m_window->controlWidget(m_window->number("?Insert:3")));
     ASSERT_TRUE(nestedOpens(1));
     rt::Window *form = m_last;
-    QWidget *top = form->widget()->window();
-    top->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    const QPointer<QWidget> top = form->widget()->window();
+    ASSERT_TRUE(waitFor([&] { return top && desktop::hasKeys(top); }));
     const QPointer<QLineEdit> agent = qobject_cast<QLineEdit *>(form->controlWidget(AgentCode));
     const QPointer<QLineEdit> crop = qobject_cast<QLineEdit *>(form->controlWidget(CropCode));
     const QPointer<QLineEdit> from = qobject_cast<QLineEdit *>(form->controlWidget(FromDate));
-    rt::test::typeInto(agent, QStringLiteral("AG1"));
-    rt::test::pressIn(agent, Qt::Key_Tab);
+    ASSERT_TRUE(agent && crop && from);
+    desktop::click(agent);
+    ASSERT_TRUE(waitFor([&] { return agent && QApplication::focusWidget() == agent; }));
+    ASSERT_TRUE(drain(form));
+    desktop::type(QStringLiteral("AG1"));
+    ASSERT_TRUE(waitFor([&] { return agent && agent->text() == "AG1"; }));
+    desktop::key(Qt::Key_Tab);
     ASSERT_TRUE(waitFor([&] { return crop && QApplication::focusWidget() == crop; }));
-    rt::test::typeInto(crop, QStringLiteral("AP"));
-    rt::test::pressIn(crop, Qt::Key_Tab);
+    ASSERT_TRUE(drain(form));
+    desktop::type(QStringLiteral("AP"));
+    ASSERT_TRUE(waitFor([&] { return crop && crop->text() == "AP"; }));
+    desktop::key(Qt::Key_Tab);
     ASSERT_TRUE(waitFor([&] { return from && QApplication::focusWidget() == from; }));
     ASSERT_TRUE(drain(form));
     EXPECT_EQ(form->value(FromDate).toLongLong(), rt::today());
     EXPECT_FALSE(from->text().isEmpty());
     EXPECT_EQ(from->selectedText(), from->text());
-    ASSERT_TRUE(closes(form, Cancel));
-    m_window->post(rt::Event::Accepted, m_window->number("?Close"));
+    desktop::click(form->controlWidget(Cancel));
+    ASSERT_TRUE(waitFor([&] { return top.isNull() || !top->isVisible(); }));
+    // The form gone as the user sees it: on a real X server a window going stands over the list
+    // until the window manager has taken it away.
+    QWidget *close = m_window->controlWidget(m_window->number("?Close"));
+    ASSERT_TRUE(waitFor([&] {
+        return m_window->widget()->isEnabled()
+               && (!desktop::real() || QApplication::widgetAt(close->mapToGlobal(close->rect().center())) == close);
+    }));
+    desktop::click(close);
     ASSERT_TRUE(waitEnded());
 }
 

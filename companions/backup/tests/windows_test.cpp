@@ -2,12 +2,14 @@
 #include <atomic>
 #include <cstring>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -38,6 +41,7 @@
 #include "runtime/records/databasecopy.h"
 #include "runtime/records/filemanager.h"
 #include "runtime/records/recordfile.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/messagelines.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/restore.h"
@@ -48,6 +52,7 @@
 namespace {
 
 using namespace okaback;
+namespace desktop = rt::test::desktop;
 using rt::test::buttonIn;
 using rt::test::messageBox;
 using rt::test::pumpUntil;
@@ -78,6 +83,20 @@ protected:
         EXPECT_TRUE(shown.startsWith(text)) << shown.toStdString();
         box->buttons().first()->click();
         pumpUntil([&] { return messageBox() == nullptr; });
+        return shown;
+    }
+    // The same box answered as the user answers it: Enter, once it has the keys.
+    static QString answer(const QString &text)
+    {
+        QPointer<QMessageBox> box;
+        if (!pumpUntil([&] { return (box = messageBox()) != nullptr && desktop::hasKeys(box); })) {
+            ADD_FAILURE() << "no message with the keys " << text.toStdString();
+            return QString();
+        }
+        const QString shown = box->text();
+        EXPECT_TRUE(shown.startsWith(text)) << shown.toStdString();
+        desktop::key(Qt::Key_Return);
+        pumpUntil([&] { return !box || !box->isVisible(); });
         return shown;
     }
 };
@@ -264,10 +283,16 @@ TEST_F(BackupWindows, AFolderTooLongIsToldOnceWhenTheButtonIsPressedByItsLetter)
     {
         void (*procedure)();
         const char *title;
+        const char *button;
         Qt::Key letter;
     } windows[] = {
-        {MakeBackups, "Make a Backup", Qt::Key_B},
-        {RestoreBackups, "Restore a Backup", Qt::Key_R},
+        {MakeBackups, "Make a Backup", "&Backup", Qt::Key_B},
+        {RestoreBackups, "Restore a Backup", "&Restore", Qt::Key_R},
+    };
+    // Whether the user sees the widget at its middle: on a real X server, a window going (a box,
+    // the window before) stands over it until the window manager has taken it away.
+    const auto seen = [](QWidget *widget) {
+        return !desktop::real() || QApplication::widgetAt(widget->mapToGlobal(widget->rect().center())) == widget;
     };
     for (const auto &c : windows) {
         SCOPED_TRACE(c.title);
@@ -276,33 +301,46 @@ TEST_F(BackupWindows, AFolderTooLongIsToldOnceWhenTheButtonIsPressedByItsLetter)
         const QString title = QString::fromLatin1(c.title);
         ASSERT_TRUE(pumpUntil([&] { return (window = topLevel(title)) != nullptr; }));
         QLineEdit *entry = window->findChildren<QLineEdit *>().back();
-        window->activateWindow();
-        ASSERT_TRUE(pumpUntil([&] { return window->isActiveWindow(); }));
-        rt::test::typeInto(entry, folder);
+        QPushButton *button = buttonIn(window, QString::fromLatin1(c.button));
+        ASSERT_NE(button, nullptr);
+        // The window before it gone as the user sees it.
+        ASSERT_TRUE(pumpUntil([&] { return seen(entry); }));
+        desktop::click(entry);
+        ASSERT_TRUE(pumpUntil([&] { return entry->hasFocus() && desktop::hasKeys(window); }));
+        ASSERT_TRUE(entry->text().trimmed().isEmpty()) << entry->text().toStdString();
+        desktop::type(folder);
+        ASSERT_TRUE(pumpUntil([&] { return entry->text() == folder.left(50); })) << entry->text().toStdString();
         rt::Window *procedure = nullptr;
         for (rt::Window *w : rt::Window::openWindows())
             if (w->widget() == window)
                 procedure = w;
         ASSERT_NE(procedure, nullptr);
-        procedure->on(rt::Event::Timer, 0, [] {
-            QElapsedTimer busy;
-            busy.start();
-            while (busy.elapsed() < 300)
+        // The window's thread is busy until the button has gone down (as on a loaded machine):
+        // it takes the entry's end and the press only then, both at once.
+        auto pressed = std::make_shared<bool>(false);
+        QObject::connect(button, &QAbstractButton::clicked, button, [pressed] { *pressed = true; });
+        procedure->on(rt::Event::Timer, 0, [pressed] {
+            while (!*pressed && !rt::ProcedureThreads::endRequested())
                 rt::yieldProcedureThread();
         });
         procedure->post(rt::Event::Timer);
-        QTest::keyClick(entry, c.letter, Qt::AltModifier);
-        acknowledge(QStringLiteral("The folder typed"));
+        desktop::key(c.letter, Qt::AltModifier);
+        answer(QStringLiteral("The folder typed"));
         ASSERT_TRUE(pumpUntil([&] { return messageBox() != nullptr || (window->isEnabled() && window->focusWidget() == entry); }));
-        QTest::mouseClick(buttonIn(window, QStringLiteral("Cancel")), Qt::LeftButton);
+        // The box gone as the user sees it, or a second one up.
+        QPushButton *cancel = buttonIn(window, QStringLiteral("Cancel"));
+        ASSERT_TRUE(pumpUntil([&] { return messageBox() != nullptr || seen(cancel); }));
+        desktop::click(cancel);
         ASSERT_TRUE(pumpUntil([&] { return messageBox() != nullptr || topLevel(title) == nullptr; }));
         EXPECT_EQ(messageBox(), nullptr) << "told twice";
         while (messageBox() || topLevel(title)) {
-            if (messageBox())
-                acknowledge(QString());
-            else
-                buttonIn(window, QStringLiteral("Cancel"))->click();
-            rt::test::pump(20);
+            if (messageBox()) {
+                answer(QString());
+            } else {
+                ASSERT_TRUE(pumpUntil([&] { return seen(cancel); }));
+                desktop::click(cancel);
+                ASSERT_TRUE(pumpUntil([&] { return messageBox() != nullptr || topLevel(title) == nullptr; }));
+            }
         }
         EXPECT_FALSE(QFileInfo::exists(generation(1)));
     }

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTest>
@@ -29,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -62,6 +65,7 @@
 #include "runtime/records/recordfile.h"
 #include "runtime/records/relationmanager.h"
 #include "runtime/report/progresswindow.h"
+#include "runtime/testsupport/desktop.h"
 #include "runtime/testsupport/fakesecurityui.h"
 #include "runtime/testsupport/packed.h"
 #include "runtime/testsupport/windowhelpers.h"
@@ -73,6 +77,7 @@
 
 using mdtest::setText;
 using mdtest::text;
+namespace desktop = rt::test::desktop;
 
 namespace {
 
@@ -333,43 +338,83 @@ TEST_F(ImportWindows, TheSalesBrowseStaysInFrontOfThePackageWindowAfterTheFileIs
 {
     rt::AppFrame frame(QStringLiteral("Orva"));
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.widget(), rt::test::HangMs));
+    ASSERT_TRUE(waitFor([&] { return desktop::hasKeys(frame.widget()); }));
     auto *area = frame.widget()->findChild<QMdiArea *>();
     ASSERT_TRUE(area);
     auto subOf = [](rt::Window *w) { return w && w->widget() ? qobject_cast<QMdiSubWindow *>(w->widget()->parentWidget()) : nullptr; };
+    // Whether the user sees the widget at its middle: on a real X server, a window going (a box,
+    // the file chooser) stands over it until the window manager has taken it away.
+    const auto seen = [](QWidget *widget) {
+        return !desktop::real() || QApplication::widgetAt(widget->mapToGlobal(widget->rect().center())) == widget;
+    };
+    const auto click = [](rt::Window *w, const char *useName) { desktop::click(w->controlWidget(w->number(QString::fromLatin1(useName)))); };
+    // Each box is answered as the user answers it: Enter, once it is up with the keys.
     mdtest::MessageBoxes boxes;
-    rt::Window *package = importPackageSales();
+    boxes.setAnswering(false);
+    const auto answered = [&boxes] {
+        QPointer<QMessageBox> box;
+        if (!waitFor([&] {
+                box = rt::test::messageBox();
+                return boxes.count() > 0 && box && desktop::hasKeys(box);
+            }))
+            return false;
+        desktop::key(Qt::Key_Return);
+        return waitFor([&] { return !box || !box->isVisible(); });
+    };
+
+    writePackage();
+    start([] {
+        prepareData();
+        TECHNOFRESHIMPORTS();
+    });
+    rt::Window *package = waitWindow(QStringLiteral("TechnoFresh Imports"));
     ASSERT_TRUE(package);
     ASSERT_TRUE(subOf(package));
+    auto *sales = qobject_cast<QCheckBox *>(package->controlWidget(package->number(QStringLiteral("?LOC:SALES"))));
+    ASSERT_TRUE(sales);
+    QStyleOptionButton tick;
+    tick.initFrom(sales);
+    desktop::click(sales, sales->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &tick, sales).center());
+    ASSERT_TRUE(waitFor([&] { return !package->isEnabled(package->number(QStringLiteral("?LOC:PAYMENTS"))); }));   // one box at a time
+    click(package, "?OK");
     rt::Window *browse = waitWindow(QStringLiteral("Import TechnoFresh Sales Data"));
     ASSERT_TRUE(browse);
-    press(browse, "?Import");
-    ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr; }));
+    click(browse, "?Import");
+    ASSERT_TRUE(waitFor([] { return fileDialog() != nullptr && desktop::hasKeys(fileDialog()); }));
     // The chooser's own completion list makes typing into it unreliable under a window manager:
-    // the name is typed into the reader's field instead.
-    QMetaObject::invokeMethod(fileDialog(), "reject");
+    // the chooser is left with Escape and the name typed into the reader's field instead.
+    desktop::key(Qt::Key_Escape);
     rt::Window *reader = waitWindow(QStringLiteral("Import TechnoFresh Electronic Sales Data"));
     ASSERT_TRUE(reader);
-    ASSERT_TRUE(waitFor([] { return fileDialog() == nullptr; }));
-    settle();
-    reader->setValue(reader->number(QStringLiteral("?LOC:FILENAME")), QDir::current().filePath("_Sales"));
-    reader->post(rt::Event::Accepted, reader->number(QStringLiteral("?LOC:FILENAME")));
+    QWidget *name = reader->controlWidget(reader->number(QStringLiteral("?LOC:FILENAME")));
+    // The chooser gone as the user sees it: the window manager has taken it off the entry.
+    ASSERT_TRUE(waitFor([&] { return fileDialog() == nullptr && seen(name); }));
+    desktop::click(name);
+    ASSERT_TRUE(waitFor([&] { return name->hasFocus() && desktop::hasKeys(name); }));
+    desktop::type(QDir::current().filePath("_Sales"));
+    desktop::key(Qt::Key_Return);
     ASSERT_TRUE(waitFor([&] { return reader->rowCount(4) == 1; }));
     ASSERT_TRUE(waitFor([&] { return area->activeSubWindow() == subOf(reader); }));
-    press(reader, "?UPDATETRAN");
+    ASSERT_EQ(boxes.count(), 0) << boxes.shown().join("/").toStdString();
+    const QPointer<QWidget> readerWidget = reader->widget();
+    click(reader, "?UPDATETRAN");
+    // How many lines were read.
+    ASSERT_TRUE(answered()) << boxes.shown().join("/").toStdString();
     ASSERT_TRUE(waitFor([&] { return browse->rowCount(1) == 1 && !open(QStringLiteral("Import TechnoFresh Electronic Sales Data")); }));
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        frame.widget()->activateWindow();
     ASSERT_TRUE(waitFor([&] { return area->activeSubWindow() == subOf(browse); }))
         << "in front: " << (area->activeSubWindow() ? area->activeSubWindow()->windowTitle().toStdString() : "none");
-    QTest::qWait(400);
+    // The reader gone, and whatever its going set off in the browse handled.
+    ASSERT_TRUE(waitFor([&] { return readerWidget.isNull(); }));
+    ASSERT_TRUE(drain(browse));
     EXPECT_EQ(area->activeSubWindow(), subOf(browse));
     EXPECT_EQ(QApplication::activeWindow(), frame.widget());
 
-    press(browse, "?Close");
+    ASSERT_TRUE(waitFor([&] { return seen(browse->controlWidget(browse->number(QStringLiteral("?Close")))); }));
+    click(browse, "?Close");
     ASSERT_TRUE(waitFor([&] { return !open(QStringLiteral("Import TechnoFresh Sales Data")); }));
-    press(package, "?Cancel");
+    click(package, "?Cancel");
     ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(boxes.count(), 1) << boxes.shown().join("/").toStdString();
 }
 
 // Staged rows are listed a page at a time, however many there are: 300 rows fill one page of the
