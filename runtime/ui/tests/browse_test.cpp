@@ -1527,6 +1527,7 @@ TEST_F(BrowseTest, EscCancelsAFormAskingFirstWhenChangedAndClosesAList)
     ASSERT_TRUE(pumpUntil([&] { return code->hasFocus(); }));
     desktop::type(QStringLiteral("ZZ"));
     auto answerEsc = [&](const char *answer) {
+        ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(code) && code->hasFocus(); }));
         desktop::key(Qt::Key_Escape);
         QMessageBox *box = nullptr;
         ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; })) << answer;

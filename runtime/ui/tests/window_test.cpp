@@ -1467,7 +1467,7 @@ TEST_F(WindowTest, AfterALineIsDeletedTheLettersAreTheFormsInFront)
     ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
     desktop::key(Qt::Key_Y, Qt::AltModifier);
     ASSERT_TRUE(pumpUntil([&] { return deleted == 1 && !form.window->isEnabled(remove); }));
-    ASSERT_TRUE(pumpUntil([&] { return frame.widget()->isActiveWindow(); }));
+    ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(frame.widget()); }));
     rt::test::pump();
     QWidget *focus = QApplication::focusWidget();
     EXPECT_TRUE(focus && focus != form.window->widget() && form.window->widget()->isAncestorOf(focus))
