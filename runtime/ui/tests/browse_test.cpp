@@ -2217,6 +2217,16 @@ TEST_F(BrowseTest, ACodeTakenLeavesTheFocusWhereTheUserPutItAndTabOrEnterGoOn)
             ProcedureThreads::yield();
         return true;
     });
+    // Enter, then a click on `clicked` before the busy program took the code: the click came
+    // last, and the focus stays where it put it.
+    const auto enterThenClick = [&busy](QWidget *clicked) {
+        return [&busy, clicked] {
+            busy = true;
+            desktop::key(Qt::Key_Return);
+            desktop::click(clicked);
+            busy = false;
+        };
+    };
     const struct
     {
         const char *code, *description;
@@ -2227,20 +2237,8 @@ TEST_F(BrowseTest, ACodeTakenLeavesTheFocusWhereTheUserPutItAndTabOrEnterGoOn)
         {"DA", "guava", [] { desktop::key(Qt::Key_L, Qt::AltModifier); }, land},
         {"EA", "Kiwi", [] { desktop::key(Qt::Key_Tab); }, size},
         {"FA", "Lemon", [] { desktop::key(Qt::Key_Return); }, size},
-        // Enter, then a click back into the code before the busy program took it: the click
-        // came last, and the focus stays where it put it.
-        {"CA", "Grape", [&] {
-             busy = true;
-             desktop::key(Qt::Key_Return);
-             desktop::click(farm);
-             busy = false;
-         }, farm},
-        {"GA", "Melon", [&] {
-             busy = true;
-             desktop::key(Qt::Key_Return);
-             desktop::click(land);
-             busy = false;
-         }, land},
+        {"CA", "Grape", enterThenClick(farm), farm},
+        {"GA", "Melon", enterThenClick(land), land},
     };
     for (const auto &way : ways) {
         SCOPED_TRACE(way.code);
