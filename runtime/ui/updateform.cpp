@@ -710,7 +710,8 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (type == QEvent::FocusIn || type == QEvent::FocusOut || type == QEvent::MouseButtonPress || type == QEvent::KeyPress)
+        if (type == QEvent::FocusIn || type == QEvent::FocusOut || type == QEvent::MouseButtonPress
+            || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress)
             m_told(watched, event);
         return false;
     }
@@ -729,7 +730,8 @@ void UpdateForm::Private::watchCodeEntries()
         for (CodeEntry &c : codeEntries) {
             if (window->controlWidget(c.entry) != watched)
                 continue;
-            if (event->type() == QEvent::MouseButtonPress) {
+            // A click soon after the last one at the same spot comes as a double click only.
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
                 c.clickedIn = true;
                 return;
             }

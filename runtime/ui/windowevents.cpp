@@ -362,7 +362,8 @@ bool g_keyboardInput = false;
 bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress && watched->isWidgetType()) {
+    // A click soon after the last one at the same spot comes as a double click only.
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && watched->isWidgetType()) {
         g_keyboardInput = false;
         g_boxOnReturn = nullptr;
         chooseClickedWindow(watched);

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <QWheelEvent>
+#include <QStyleHints>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -1730,7 +1731,7 @@ TEST_F(BrowseTest, AnAnsweredMessageBoxGivesTheKeysBackToTheWindowThatAsked)
     desktop::key(Qt::Key_F9);
     QWidget *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(box); }));
     desktop::key(Qt::Key_Return);
     ASSERT_TRUE(pumpUntil([&] { return answer == 2; }));
     rt::test::pump();
@@ -1765,7 +1766,7 @@ TEST_F(BrowseTest, AWindowClosingAfterAMessageHandsTheFrontBackToTheWindowItWasO
     auto answerBox = [] {
         QWidget *box = nullptr;
         EXPECT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Save As PDF File"))) != nullptr; }));
-        EXPECT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+        EXPECT_TRUE(pumpUntil([&] { return desktop::hasKeys(box); }));
         if (box)
             desktop::key(Qt::Key_Return);
         EXPECT_TRUE(pumpUntil([] { return rt::test::topLevel(QStringLiteral("Save As PDF File")) == nullptr; }));
@@ -2256,6 +2257,27 @@ TEST_F(BrowseTest, ACodeTakenLeavesTheFocusWhereTheUserPutItAndTabOrEnterGoOn)
         EXPECT_TRUE(pumpUntil([&] { return qobject_cast<QLineEdit *>(way.focus)->text().contains(QLatin1Char('7')); }));
         if (way.focus != farm)
             EXPECT_EQ(qobject_cast<QLineEdit *>(farm)->text(), QLatin1String(way.code));
+    }
+    // The click after Enter soon after the one that put the focus into the code, at the same spot,
+    // reaches the program as a double click: the user's choice too. (The double-click time is
+    // long here, so that the two clicks pair up however busy the machine is.)
+    {
+        SCOPED_TRACE("BA, a click after Enter that makes a double click");
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        hints->setMouseDoubleClickInterval(60000);
+        desktop::click(land);   // the click before it elsewhere
+        ASSERT_TRUE(pumpUntil([&] { return land->hasFocus(); }));
+        desktop::click(farm);
+        ASSERT_TRUE(pumpUntil([&] { return farm->hasFocus(); }));
+        desktop::key(Qt::Key_A, Qt::ControlModifier);
+        desktop::type(QStringLiteral("BA"));
+        ASSERT_TRUE(pumpUntil([&] { return qobject_cast<QLineEdit *>(farm)->text() == QLatin1String("BA"); }));
+        enterThenClick(farm)();
+        ASSERT_TRUE(pumpUntil([&] { return l.form()->value(l.farmCode + 2).toString() == QLatin1String("apple"); }));
+        settle();
+        hints->setMouseDoubleClickInterval(interval);
+        EXPECT_EQ(QApplication::focusWidget(), farm);
     }
     l.form()->post(Event::Accepted, l.form()->number("?Cancel"));
     ASSERT_TRUE(pumpUntil([&] { return l.h.ended; }));
