@@ -2233,7 +2233,7 @@ TEST_P(NoteFormLetters, ACodeLeftForAnotherControlKeepsTheFocusThere)
     rt::Window *form = open(notes, browse::Insert);
     ASSERT_TRUE(form);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form->widget()->window()));
-    ASSERT_TRUE(waitFor([&] { return form->widget()->isActiveWindow(); }));
+    ASSERT_TRUE(waitFor([&] { return desktop::hasKeys(form->widget()); }));
     auto *order = qobject_cast<QLineEdit *>(form->controlWidget(Order));
     ASSERT_TRUE(order);
 

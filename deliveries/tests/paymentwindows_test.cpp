@@ -341,7 +341,7 @@ protected:
         if (!waitFor([&] { return m_window && m_window->isOpen(); }))
             return nullptr;
         rt::Window *form = m_window;
-        return waitFor([&] { return form->widget() && form->widget()->isActiveWindow(); }) ? form : nullptr;
+        return waitFor([&] { return form->widget() && desktop::hasKeys(form->widget()); }) ? form : nullptr;
     }
 
     // Types the account `code` into a cost's form and leaves it by Tab, as a user does: the cost's
@@ -1670,7 +1670,7 @@ TEST_P(PaymentLineCodeOk, OpensTheListOnceAndSavesNothing)
     ASSERT_TRUE(payment);
     rt::Window *form = open(payment, c.stored ? header::LineChange : header::LineInsert);
     ASSERT_TRUE(form);
-    ASSERT_TRUE(waitFor([&] { return form->widget()->isActiveWindow(); }));
+    ASSERT_TRUE(waitFor([&] { return desktop::hasKeys(form->widget()); }));
     if (!c.stored)
         enter(form, line::Note, QStringLiteral("D1"));
     const double paid = double(storedNote("D1").TotalPaid);

@@ -526,7 +526,7 @@ TEST_F(SalesAdvices, AWindowClosedOverARowThatCannotBeSavedStaysOpen)
         QPointer<QWidget> box;
         ASSERT_TRUE(waitFor([&] {
             box = qobject_cast<QMessageBox *>(QApplication::activeWindow());
-            return box != nullptr;
+            return box != nullptr && desktop::hasKeys(box);
         })) << "the box never had the keys";
         desktop::key(Qt::Key_Return);
         ASSERT_TRUE(waitFor([&] { return !box || !box->isVisible(); }));

@@ -216,7 +216,7 @@ void MasterTest::typeOver(rt::Window *window, QLineEdit *entry, const QString &t
     namespace desktop = rt::test::desktop;
     ASSERT_TRUE(entry) << "no entry to type " << text.toStdString() << " into";
     desktop::click(entry);
-    ASSERT_TRUE(waitFor([&] { return entry->hasFocus(); }));
+    ASSERT_TRUE(waitFor([&] { return desktop::hasKeys(entry) && entry->hasFocus(); }));
     ASSERT_TRUE(drain(window));
     desktop::key(Qt::Key_End);
     for (qsizetype i = entry->text().size(); i > 0; --i)

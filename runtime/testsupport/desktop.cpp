@@ -425,7 +425,38 @@ void doubleClick(QWidget *widget, QPoint at)
     QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, at);
 }
 
-void key(QKeyCombination combination)
+namespace {
+
+// WindowManagerHeldUp guards standing: while the window manager is stopped the server cannot
+// give the keys where the program asks, and what is typed then goes where the server has them.
+int g_heldUp = 0;
+
+// A user types once the keys are with the program's window in front. The X server sends a key
+// to the window it gives the keys to, and the program takes it into the window it takes as active
+// (a box it brought back before the window manager acted takes the keys typed into the frame).
+// Between a window going and the window manager giving the keys to another, the server gives them
+// to no window of the program, and a key typed then is lost. So the first key of what is typed at
+// one go waits, while the program takes one of its windows as active, until the server gives the
+// keys to a window of the program; the keys after it follow at once, as keys typed ahead do.
+void keysWhereTheProgramTakesThem(Display *d)
+{
+    if (g_heldUp > 0)
+        return;
+    const auto withTheProgram = [d] {
+        if (!QApplication::activeWindow())
+            return true;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(d, &focus, &revert);
+        const QWindowList windows = QGuiApplication::allWindows();
+        return std::any_of(windows.begin(), windows.end(),
+                           [focus](const QWindow *w) { return w->handle() && w->winId() == focus; });
+    };
+    if (!until(withTheProgram))
+        ADD_FAILURE() << "the X server never gave the keys to a window of the program, which takes one as active";
+}
+
+void keyStruck(QKeyCombination combination)
 {
     if (Display *d = server()) {
         Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
@@ -442,19 +473,32 @@ void key(QKeyCombination combination)
     handOver(k, combination.keyboardModifiers(), QString(QChar::fromLatin1(QTest::keyToAscii(k))));
 }
 
+} // namespace
+
+void key(QKeyCombination combination)
+{
+    if (Display *d = server())
+        keysWhereTheProgramTakesThem(d);
+    keyStruck(combination);
+}
+
 void keys(std::initializer_list<QKeyCombination> combinations, int msBetween)
 {
+    if (Display *d = server())
+        keysWhereTheProgramTakesThem(d);
     bool first = true;
     for (const QKeyCombination k : combinations) {
         if (!first && msBetween > 0)
             runEvents(msBetween);
         first = false;
-        key(k);
+        keyStruck(k);
     }
 }
 
 void type(const QString &text, int msBetween)
 {
+    if (Display *d = server())
+        keysWhereTheProgramTakesThem(d);
     bool first = true;
     for (const QChar c : text) {
         if (!first && msBetween > 0)
@@ -528,12 +572,15 @@ WindowManagerHeldUp::WindowManagerHeldUp()
     if (!server() || !ok || pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0)
         return;
     m_pid = pid;
+    ++g_heldUp;
 }
 
 WindowManagerHeldUp::~WindowManagerHeldUp()
 {
-    if (m_pid > 0)
+    if (m_pid > 0) {
         ::kill(pid_t(m_pid), SIGCONT);
+        --g_heldUp;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

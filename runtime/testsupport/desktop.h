@@ -34,6 +34,9 @@ void clickTitleBar(QWidget *window);
 
 // Keys pressed and released in order, each with its modifiers held, the program running its events
 // for `msBetween` between two keys (0: all in one burst, as keys typed ahead of a busy program).
+// On a real X server the first key waits, while the program takes one of its windows as active,
+// until the server gives the keys to a window of the program (not while the window manager is held
+// up): between a window going and the window manager giving the keys on, a key typed is lost.
 void keys(std::initializer_list<QKeyCombination> keys, int msBetween = 0);
 void key(QKeyCombination key);
 inline void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { key(QKeyCombination(modifiers, k)); }

@@ -1116,7 +1116,7 @@ TEST_F(WindowTest, WhileAMessageBoxHasTheKeysNoWindowOfTheFrameLooksActive)
     desktop::click(note.window->controlWidget(1));
     QMessageBox *box = nullptr;
     ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(box); }));
     EXPECT_TRUE(pumpUntil([&] { return titleColour(noteSub) == titleColour(setsSub); }))
         << "the asking window still looks active";
 
@@ -1157,7 +1157,7 @@ TEST_F(WindowTest, AMessageOfAnotherThreadHasTheKeysAgainWhenTheFrameComesBack)
         }));
         QMessageBox *box = nullptr;
         ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
-        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+        ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(box); }));
 
         desktop::OtherProgram other(QStringLiteral("Ander program"));
         ASSERT_TRUE(other.toFront());
@@ -1535,7 +1535,7 @@ TEST_F(WindowTest, KeysTypedAsABoxGoesReachTheWindowItReturnsToInOrder)
         QWidget *box = nullptr;
         ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::topLevel(QStringLiteral("Confirm Delete"))) != nullptr; }));
         if (c.boxHasKeys) {
-            ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+            ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(box); }));
         }
         desktop::keys({Qt::AltModifier | c.answer, Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
         EXPECT_TRUE(pumpUntil([&] { return form.ended; }));
@@ -1746,7 +1746,7 @@ QWidget *boxWithTheKeys(rt::AppFrame &frame, LinesForm &form, const QString &but
 {
     form.buttons = buttons;
     QWidget *box = askToDeleteALine(frame, form, false, false);
-    return box && pumpUntil([&] { return QApplication::activeWindow() == box; }) ? box : nullptr;
+    return box && pumpUntil([&] { return desktop::hasKeys(box); }) ? box : nullptr;
 }
 
 // The form closed if a test left it open.
@@ -1778,7 +1778,7 @@ TEST_F(WindowTest, OnlyTheBoxsOwnAltLettersTypedForTheWindowBehindAnswerIt)
     LinesForm form;
     QWidget *box = askToDeleteALine(frame, form, true, false, {Qt::Key_Y, Qt::Key_Return});
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(box); }));
     rt::test::pump(100);
     EXPECT_EQ(form.deleted, 0);
     EXPECT_TRUE(box->isVisible());
@@ -2004,7 +2004,7 @@ TEST_F(WindowTest, KeysHeldAcrossAnAnswerAreDroppedWhenAnotherBoxComes)
     };
     QWidget *box = askToDeleteALine(frame, form, false, true);
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(box); }));
     desktop::keys({Qt::AltModifier | Qt::Key_Y, Qt::Key_7, Qt::Key_5, Qt::AltModifier | Qt::Key_O});
     QMessageBox *paid = nullptr;
     ASSERT_TRUE(pumpUntil([&] {
@@ -2033,7 +2033,7 @@ TEST_F(WindowTest, AnEntrysLetterTypedAheadSelectsItWholeAndOkTakesWhatWasTyped)
     LinesForm form;
     QWidget *box = askToDeleteALine(frame, form, false, false);
     ASSERT_NE(box, nullptr);
-    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == box; }));
+    ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(box); }));
     desktop::keys({Qt::AltModifier | Qt::Key_Y, Qt::AltModifier | Qt::Key_L, Qt::Key_5, Qt::Key_2,
                    Qt::AltModifier | Qt::Key_O});
     expectSaved(form, 52);
@@ -2083,11 +2083,11 @@ TEST_F(WindowTest, AnEntryTheUserComesBackToAfterABoxKeepsWhatWasTyped)
         told = rt::message(QStringLiteral("Die gebruiker klerk is verwyder."), QStringLiteral("Aantekensekuriteit"),
                            rt::MessageIcon::Exclamation);
     }));
-    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr && QApplication::activeWindow() == box; }));
+    ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr && desktop::hasKeys(box); }));
     EXPECT_EQ(edit->text(), QStringLiteral("59"));
     desktop::click(box->buttons().first());
     ASSERT_TRUE(pumpUntil([&] { return told == 1; }));
-    ASSERT_TRUE(pumpUntil([&] { return edit->hasFocus(); }));
+    ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(edit) && edit->hasFocus(); }));
     desktop::key(Qt::Key_3);
     ASSERT_TRUE(pumpUntil([&] { return edit->text() == QStringLiteral("593"); })) << edit->text().toStdString();
     desktop::key(Qt::Key_O, Qt::AltModifier);
@@ -2115,7 +2115,7 @@ TEST_F(WindowTest, AnEntryComeBackToFromAnotherWindowIsTakenByOk)
     ASSERT_TRUE(pumpUntil([&] { return !frame.widget()->isActiveWindow(); }));
     EXPECT_EQ(edit->text(), QStringLiteral("7"));
     ASSERT_TRUE(other.close());
-    ASSERT_TRUE(pumpUntil([&] { return edit->hasFocus(); }));
+    ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(edit) && edit->hasFocus(); }));
     desktop::key(Qt::Key_O, Qt::AltModifier);
     EXPECT_TRUE(pumpUntil([&] { return form.r.ended; }));
     EXPECT_EQ(form.value.value<rt::Decimal>(), rt::Decimal::fromScaled(7, 0));
