@@ -3,6 +3,9 @@
 #include "runtime/testsupport/desktop.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include <QAbstractNativeEventFilter>
@@ -11,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QThread>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -565,12 +569,48 @@ void keysReadLate(unsigned long typedInto, QWidget *via, std::initializer_list<Q
     XSync(d, False);
 }
 
+namespace {
+
+// Whether the X server answers a client of its own within a while. A window manager stopped while
+// it holds the server (a grab) stops every other client with it, this program too.
+bool serverAnswers()
+{
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    std::thread([answered] {
+        if (Display *d = XOpenDisplay(nullptr)) {
+            XSync(d, False);
+            XCloseDisplay(d);
+        }
+        *answered = true;
+    }).detach();
+    QElapsedTimer t;
+    t.start();
+    while (!*answered && t.elapsed() < 2000)
+        QThread::msleep(5);
+    return *answered;
+}
+
+} // namespace
+
 WindowManagerHeldUp::WindowManagerHeldUp()
 {
     bool ok = false;
     const long long pid = qEnvironmentVariableIntValue("ORVA_TEST_WM_PID", &ok);
-    if (!server() || !ok || pid <= 0 || ::kill(pid_t(pid), SIGSTOP) != 0)
+    if (!server() || !ok || pid <= 0)
         return;
+    // Stopped in the middle of holding the server, it is let run on until it lets go.
+    for (int tries = 0;; ++tries) {
+        if (::kill(pid_t(pid), SIGSTOP) != 0)
+            return;
+        if (serverAnswers())
+            break;
+        ::kill(pid_t(pid), SIGCONT);
+        if (tries == 50) {
+            ADD_FAILURE() << "the X server never answered with the window manager stopped";
+            return;
+        }
+        QThread::msleep(20);
+    }
     m_pid = pid;
     ++g_heldUp;
 }
