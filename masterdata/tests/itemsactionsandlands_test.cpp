@@ -314,8 +314,9 @@ TEST_F(ItemsActionsAndLands, LandSelectionShowsAndTakesEachLandsFarm)
 
 // Leaving an edited land row asks whether to save it, in the user's language; Cancel keeps the
 // row open and the list on it and writes nothing, whether the row was left by a click on another
-// land or by the window's Close, pressed by its letter (the close box is the window manager's,
-// and offscreen there is none). Esc then drops the row.
+// land or by the window's Close, pressed by its letter or clicked (the close box is the window
+// manager's, and offscreen there is none): the question is asked once, and Close is not pressed
+// after it was cancelled. Esc then drops the row.
 TEST_F(ItemsActionsAndLands, CancelOnTheLandRowsQuestionKeepsTheRowAndWritesNothing)
 {
     logIn({{"Select4Lands", "1111"}});
@@ -351,6 +352,7 @@ TEST_F(ItemsActionsAndLands, CancelOnTheLandRowsQuestionKeepsTheRowAndWritesNoth
     const std::pair<const char *, std::function<void()>> ways[] = {
         {"another land clicked", [&] { desktop::click(tree->viewport(), second); }},
         {"Close pressed", [&] { desktop::key(Qt::Key_C, Qt::AltModifier); }},
+        {"Close clicked", [&] { desktop::click(close); }},
     };
     for (const auto &[way, leave] : ways) {
         SCOPED_TRACE(way);

@@ -591,6 +591,11 @@ void Window::post(const WindowEvent &event)
     d->enqueue(event);
 }
 
+void Window::dropPendingPresses(int control)
+{
+    std::erase_if(d->queue, [control](const WindowEvent &e) { return e.event == Event::Accepted && e.control == control; });
+}
+
 void Window::close(int response)
 {
     d->response = response;

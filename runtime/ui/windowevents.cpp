@@ -90,8 +90,11 @@ bool pressMnemonic(Window::Private *p, const QKeyEvent *ke, bool press)
     for (auto *button : p->widget->findChildren<QAbstractButton *>()) {
         if (usable(button) && claims(button->text())) {
             if (press) {
+                // Pressed at once, as a click is: the focus leaving what the user was in is
+                // handled first, and a question it asks is answered before the press, never
+                // after it on a timer.
                 button->setFocus(Qt::ShortcutFocusReason);
-                button->animateClick();
+                button->click();
             }
             return true;
         }
