@@ -66,6 +66,15 @@ QPoint pointIn(QWidget *widget, QPoint at)
     return at == QPoint(-1, -1) ? widget->rect().center() : at;
 }
 
+// The window the X server gives the keys to now.
+Window focusOf(Display *d)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    return focus;
+}
+
 // The connection the clicks and keys go through, opened once; nullptr when the program is not on
 // an X server or the server has no XTEST.
 Display *server()
@@ -378,10 +387,7 @@ bool hasKeys(const QWidget *widget)
     if (!d)
         return true;
     const QWindow *window = top->windowHandle();
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    return window && window->handle() && window->winId() == focus;
+    return window && window->handle() && window->winId() == focusOf(d);
 }
 
 void click(QWidget *widget, QPoint at, Qt::MouseButton button)
@@ -449,9 +455,7 @@ void keysWhereTheProgramTakesThem(Display *d)
     const auto withTheProgram = [d] {
         if (!QApplication::activeWindow())
             return true;
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(d, &focus, &revert);
+        const Window focus = focusOf(d);
         const QWindowList windows = QGuiApplication::allWindows();
         return std::any_of(windows.begin(), windows.end(),
                            [focus](const QWindow *w) { return w->handle() && w->winId() == focus; });
@@ -575,6 +579,9 @@ namespace {
 // it holds the server (a grab) stops every other client with it, this program too.
 bool serverAnswers()
 {
+    // A connection of its own, on a thread of its own: a server held by the stopped window
+    // manager never answers, and the thread is left waiting. (Qt's xcb platform has made Xlib
+    // safe for threads before any test runs.)
     auto answered = std::make_shared<std::atomic<bool>>(false);
     std::thread([answered] {
         if (Display *d = XOpenDisplay(nullptr)) {
@@ -682,10 +689,7 @@ bool OtherProgram::hasKeys() const
     if (d->display) {
         if (!d->window)
             return false;
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(d->display, &focus, &revert);
-        return focus == d->window;
+        return focusOf(d->display) == d->window;
     }
     return d->widget && d->widget->isActiveWindow();
 }
@@ -724,9 +728,7 @@ bool OtherProgram::close()
         // Until the window manager has given the keys to a window of this program, and the program
         // has been told.
         return until([&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(d->display, &focus, &revert);
+            const Window focus = focusOf(d->display);
             const QWindowList windows = QGuiApplication::topLevelWindows();
             return std::any_of(windows.begin(), windows.end(), [focus](QWindow *w) {
                 return w->handle() && w->winId() == focus && QGuiApplication::focusWindow() == w;
