@@ -1705,8 +1705,9 @@ TEST_F(DeliveryWindows, ANoteIsNotSavedForAnAgentAnotherStationDeletedOrReplaced
             done = true;
         }));
         ASSERT_TRUE(waitFor([&] { return done; }));
-        if (c.replaced)
+        if (c.replaced) {
             ASSERT_NE(theirs, chosen) << "B's agent took the number of the agent deleted";
+        }
 
         GLO_LANGUAGENO() = c.language;
         rt::setPictureLanguage(c.language);

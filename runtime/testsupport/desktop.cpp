@@ -403,6 +403,17 @@ void click(QWidget *widget, QPoint at, Qt::MouseButton button)
     QTest::mouseClick(widget, button, Qt::NoModifier, at);
 }
 
+void clickReadLate(QWidget *widget, QPoint at)
+{
+    Display *d = server();
+    if (!d) {
+        ADD_FAILURE() << "a click read late needs a real X server";
+        return;
+    }
+    if (placed(widget))
+        clickAt(d, widget->mapToGlobal(pointIn(widget, at)), Qt::LeftButton, 1, false);
+}
+
 void clickTitleBar(QWidget *window)
 {
     if (!placed(window))

@@ -31,6 +31,10 @@ void pointTo(QPoint global);
 // A click on the window manager's title bar of `window`'s top-level window: the window manager
 // gives it the keys, and the program sees no click.
 void clickTitleBar(QWidget *window);
+// A click made as click() makes it that the program reads late, as a busy program does: the call
+// returns at once, before the program has run its events, so that what it does next comes before
+// it reads the click. Real X server only.
+void clickReadLate(QWidget *widget, QPoint at = QPoint(-1, -1));
 
 // Keys pressed and released in order, each with its modifiers held, the program running its events
 // for `msBetween` between two keys (0: all in one burst, as keys typed ahead of a busy program).

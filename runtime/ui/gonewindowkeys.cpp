@@ -56,6 +56,23 @@ std::deque<GoneBox> &goneBoxes()
 // The window of the program that has the keys as the X server last told, or 0.
 xcb_window_t g_keysAt = 0;
 
+// The server's clock, read from the events: a property of a window of our own that no one sees
+// is changed, and the server tells the time of the change as it tells anything else, in order.
+struct ServerClock
+{
+    xcb_window_t window = 0;
+    xcb_atom_t atom = XCB_NONE;
+    quint32 asked = 0;                 // marks handed out
+    quint32 told = 0;                  // marks the server's answer was read for
+    std::deque<quint32> times;         // the times of the last marks told, newest last
+};
+
+ServerClock &serverClock()
+{
+    static ServerClock clock;
+    return clock;
+}
+
 bool isOpenWindow(WId id)
 {
     const QWindowList windows = QGuiApplication::allWindows();
@@ -127,6 +144,17 @@ public:
             return false;
         auto *event = static_cast<xcb_generic_event_t *>(message);
         const uint8_t kind = event->response_type & 0x7f;
+        if (kind == XCB_PROPERTY_NOTIFY) {
+            ServerClock &clock = serverClock();
+            const auto *change = reinterpret_cast<xcb_property_notify_event_t *>(event);
+            if (clock.window && change->window == clock.window && change->atom == clock.atom) {
+                ++clock.told;
+                clock.times.push_back(change->time);
+                if (clock.times.size() > 64)
+                    clock.times.pop_front();
+            }
+            return false;
+        }
         if (kind == XCB_FOCUS_IN || kind == XCB_FOCUS_OUT) {
             const auto *focus = reinterpret_cast<xcb_focus_in_event_t *>(event);
             // Focus passing to or from a window inside, or the pointer's, leaves the keys where they are.
@@ -167,6 +195,47 @@ void detail::watchKeysOfBoxes()
         if (!now)
             checkKeysSoon();
     });
+}
+
+quint32 detail::askServerTime()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return 0;
+    watchKeysOfBoxes();
+    ServerClock &clock = serverClock();
+    if (!clock.window) {
+        const QByteArray name("_ORVA_CLOCK");
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()), nullptr);
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        if (!atom || !screen) {
+            free(atom);
+            return 0;
+        }
+        clock.atom = atom->atom;
+        free(atom);
+        clock.window = xcb_generate_id(connection);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, clock.window, screen->root, -1, -1, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    }
+    const quint32 mark = ++clock.asked;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, clock.window, clock.atom, XCB_ATOM_CARDINAL, 32, 1, &mark);
+    xcb_flush(connection);
+    return mark;
+}
+
+bool detail::serverTimeBefore(quint32 mark, quint64 time)
+{
+    const ServerClock &clock = serverClock();
+    if (mark == 0 || mark > clock.told)
+        return false;
+    if (clock.told - mark >= clock.times.size())
+        return true;   // read long ago
+    const quint32 told = clock.times[clock.times.size() - 1 - (clock.told - mark)];
+    return qint32(quint32(time) - told) >= 0;
 }
 
 void detail::keysOfBoxGoTo(WId box, QWindow *owner)

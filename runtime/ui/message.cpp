@@ -193,6 +193,7 @@ struct ThreadDialog
     QPointer<QWidget> dialog;
     bool left = false;   // the user chose a window of another thread while it stood
     WId shownAs = 0;     // its window on the screen (gone with its handle as it hides)
+    quint32 shownMark = 0;   // on X, the server's time as it was shown (askServerTime())
 };
 
 std::vector<ThreadDialog> &threadDialogs()
@@ -234,6 +235,9 @@ void detail::showThreadDialog(QWidget *dialog)
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
+    for (ThreadDialog &t : dialogs)
+        if (t.dialog == dialog)
+            t.shownMark = detail::askServerTime();
 }
 
 void detail::giveKeysBackFrom(QWidget *dialog)
@@ -329,10 +333,19 @@ QWidget *detail::unleftThreadDialog()
     return nullptr;
 }
 
-void detail::chooseThreadWindows(int thread)
+void detail::chooseThreadWindows(int thread, quint64 clickTime)
 {
+    // A busy program may show a box before it reads a click the user made before the box came
+    // (the click that brought the frame to the front, which asked it): that click chose nothing
+    // over the box. On X, the server's clock tells.
+    const auto cameAfterTheClick = [clickTime](const ThreadDialog &t) {
+        return t.shownMark && clickTime && !detail::serverTimeBefore(t.shownMark, clickTime);
+    };
     for (ThreadDialog &t : threadDialogs())
-        t.left = t.thread != thread;
+        if (t.thread == thread)
+            t.left = false;
+        else if (!cameAfterTheClick(t))
+            t.left = true;
 }
 
 void keepTitleWhole(QDialog *dialog)

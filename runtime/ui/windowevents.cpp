@@ -317,12 +317,12 @@ void bringBack(QWidget *dialog)
 // The user clicked `watched`. The window clicked is the one the user chose: its thread's box comes
 // back over it; with none, that window keeps the keys the window manager gave the frame for the
 // click, whichever thread's box is up. The boxes of other threads are left standing for it.
-void chooseClickedWindow(QObject *watched)
+void chooseClickedWindow(QObject *watched, const QMouseEvent *click)
 {
     Window::Private *clicked = openWindowAt(watched);
     if (!clicked)
         return;
-    detail::chooseThreadWindows(clicked->thread);
+    detail::chooseThreadWindows(clicked->thread, click->timestamp());
     QMdiArea *area = detail::frameArea();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(clicked->frameChild.data()); sub && area && sub->mdiArea() == area)
         detail::setFrontWindow(sub);
@@ -369,7 +369,7 @@ bool KeyRouter::eventFilter(QObject *watched, QEvent *event)
     if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && watched->isWidgetType()) {
         g_keyboardInput = false;
         g_boxOnReturn = nullptr;
-        chooseClickedWindow(watched);
+        chooseClickedWindow(watched, static_cast<QMouseEvent *>(event));
         if (!qobject_cast<QMenuBar *>(watched) || !frameMenusShut())
             return false;
         // The click is the box's, which comes back to the front with the keys.

@@ -227,14 +227,20 @@ void keysOfBoxGoTo(WId box, QWindow *owner);
 void giveXKeysTo(QWindow *to);
 bool hadXKeys(WId window);
 void watchKeysOfBoxes();
+// On X, asks the server for its time now and returns a mark for the answer (0 elsewhere). The
+// answer comes in order with the clicks and keys: serverTimeBefore() tells whether it came at or
+// before `time` (of a click read now), false while it has not been read.
+quint32 askServerTime();
+bool serverTimeBefore(quint32 mark, quint64 time);
 // The dialog that thread `thread` waits on now, or nullptr.
 QWidget *threadDialog(int thread);
 // The dialog shown last that any thread waits on now, or nullptr.
 QWidget *frontThreadDialog();
-// The user chose a window of thread `thread` (a click on it): the dialogs of the other threads
+// The user chose a window of thread `thread` (a click on it, at `clickTime` on the window
+// system's clock, 0 where unknown): the dialogs of the other threads that came before the click
 // are left standing, and the keys do not go back to them by themselves. unleftThreadDialog() is
 // the dialog shown last that the user has not left, or nullptr.
-void chooseThreadWindows(int thread);
+void chooseThreadWindows(int thread, quint64 clickTime);
 QWidget *unleftThreadDialog();
 // window.cpp: the open window whose widget is `w` or holds it.
 Window::Private *windowOf(QObject *w);

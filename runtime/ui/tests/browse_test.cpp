@@ -2255,8 +2255,9 @@ TEST_F(BrowseTest, ACodeTakenLeavesTheFocusWhereTheUserPutItAndTabOrEnterGoOn)
         // What the user types next goes where the focus is.
         desktop::type(QStringLiteral("7"));
         EXPECT_TRUE(pumpUntil([&] { return qobject_cast<QLineEdit *>(way.focus)->text().contains(QLatin1Char('7')); }));
-        if (way.focus != farm)
+        if (way.focus != farm) {
             EXPECT_EQ(qobject_cast<QLineEdit *>(farm)->text(), QLatin1String(way.code));
+        }
     }
     // The click after Enter soon after the one that put the focus into the code, at the same spot,
     // reaches the program as a double click: the user's choice too. (The double-click time is

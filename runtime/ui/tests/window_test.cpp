@@ -1177,6 +1177,74 @@ TEST_F(WindowTest, AMessageOfAnotherThreadHasTheKeysAgainWhenTheFrameComesBack)
     ASSERT_TRUE(pumpUntil([&] { return farms.ended; }));
 }
 
+// A click into a window that the user made before a box of another thread came (the frame's
+// rights check), and that a busy program reads only after it showed the box, chose nothing over
+// the box: back from another program by the frame's title bar, Enter answers the box. A click made
+// once the box stood chose the window clicked, which keeps the keys: Enter is its own.
+TEST_F(WindowTest, AClickMadeBeforeABoxCameLeavesTheKeysWithTheBox)
+{
+    if (!desktop::real())
+        GTEST_SKIP() << "the order of a click and a box needs a real X server";
+    rt::AppFrame frame(QStringLiteral("Orva"));
+    frame.show();
+    Running farms;
+    int pressedBehind = 0;
+    run(farms, QStringLiteral("Plase"), [&](Window &w) {
+        w.add({.type = ControlType::Entry, .useName = QStringLiteral("?Kode"), .picture = QStringLiteral("@s10")});
+        const int insert = w.add({.type = ControlType::Button, .text = QStringLiteral("&Voeg by"), .defaultButton = true});
+        w.on(Event::Accepted, insert, [&] { ++pressedBehind; });
+    });
+    ASSERT_TRUE(clickTitleOf(farms));
+    QWidget *entry = farms.window->controlWidget(farms.window->number(QStringLiteral("?Kode")));
+    ASSERT_TRUE(entry);
+    for (const bool clickFirst : {true, false}) {
+        SCOPED_TRACE(clickFirst ? "clicked before the box came" : "clicked once the box stood");
+        int answered = 0;
+        pressedBehind = 0;
+        const auto ask = [&answered] {
+            answered = rt::message(QStringLiteral("Die gebruiker klerk is verwyder."), QStringLiteral("Aantekensekuriteit"),
+                                   rt::MessageIcon::Exclamation);
+        };
+        QMessageBox *box = nullptr;
+        if (clickFirst) {
+            desktop::clickReadLate(entry);
+            ASSERT_TRUE(ProcedureThreads::start(ask));
+            // The box's thread runs before the program reads what came from the window system.
+            for (int turns = 0; turns < 1000 && !(box = rt::test::messageBox()); ++turns)
+                QCoreApplication::sendPostedEvents();
+            ASSERT_TRUE(box) << "the box never came";
+        } else {
+            ASSERT_TRUE(ProcedureThreads::start(ask));
+            ASSERT_TRUE(pumpUntil([&] { return (box = rt::test::messageBox()) != nullptr; }));
+            ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(box); }));
+            desktop::click(entry);
+        }
+        ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(clickFirst ? static_cast<QWidget *>(box) : entry); }));
+
+        desktop::OtherProgram other(QStringLiteral("Ander program"));
+        ASSERT_TRUE(other.toFront());
+        desktop::clickTitleBar(frame.widget());
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() != nullptr; }));
+        (void)pumpUntil([] { return false; }, 300);
+        desktop::key(Qt::Key_Return);
+        if (clickFirst) {
+            ASSERT_TRUE(pumpUntil([&] { return answered == 1; }));
+            rt::test::pump(100);
+            EXPECT_EQ(pressedBehind, 0);
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return pressedBehind == 1; }));
+            EXPECT_EQ(answered, 0);
+            ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(entry); }));
+            desktop::click(box);
+            ASSERT_TRUE(pumpUntil([&] { return desktop::hasKeys(box); }));
+            desktop::key(Qt::Key_Return);
+            ASSERT_TRUE(pumpUntil([&] { return answered == 1; }));
+        }
+    }
+    farms.window->post(Event::CloseWindow);
+    ASSERT_TRUE(pumpUntil([&] { return farms.ended; }));
+}
+
 // The box brought back by a key the user typed into the frame while the window manager is held
 // up: the program asks for the box to the front and takes it as active, but the keys stay with
 // the frame as far as the X server goes. Once the box is answered and gone, the frame is the window with the keys, as on the
