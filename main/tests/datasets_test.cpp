@@ -439,8 +439,9 @@ TEST_F(DataSetsTest, ConversionRunsOnlyWhenTheStoredVersionDiffersAndAFailureOpe
             EXPECT_TRUE(boxes[0].text.contains(QString::fromUtf8(c.says))) << boxes[0].text.toStdString();
             EXPECT_TRUE(boxes[0].text.contains(dir)) << boxes[0].text.toStdString();
         }
-        if (c.stored && !c.opened && c.runs == 0)
+        if (c.stored && !c.opened && c.runs == 0) {
             EXPECT_EQ(readAll(orva::dataSetSettingsFile(dir)), settingsBefore) << "a newer set is left as it is";
+        }
     }
 }
 
@@ -1248,7 +1249,7 @@ TEST_F(DataSetsTest, EditStartsOnTheAddressAndANewDirectoryForASetWithDataAsksFi
     ASSERT_TRUE(data.open(QIODevice::WriteOnly));
     data.close();
 
-    for (const QString answer : {QStringLiteral("&No"), QStringLiteral("&Yes")}) {
+    for (const QString &answer : {QStringLiteral("&No"), QStringLiteral("&Yes")}) {
         SCOPED_TRACE(answer.toStdString());
         enum Step { Edit, Form, Done } step = Edit;
         QString focused;

@@ -459,9 +459,10 @@ int g_heldUp = 0;
 // to no window of the program, and a key typed then is lost. So the first key of what is typed at
 // one go waits, while the program takes one of its windows as active, until the server gives the
 // keys to a window of the program; the keys after it follow at once, as keys typed ahead do.
-void keysWhereTheProgramTakesThem(Display *d)
+void keysWhereTheProgramTakesThem()
 {
-    if (g_heldUp > 0)
+    Display *d = server();
+    if (!d || g_heldUp > 0)
         return;
     const auto withTheProgram = [d] {
         if (!QApplication::activeWindow())
@@ -496,15 +497,13 @@ void keyStruck(QKeyCombination combination)
 
 void key(QKeyCombination combination)
 {
-    if (Display *d = server())
-        keysWhereTheProgramTakesThem(d);
+    keysWhereTheProgramTakesThem();
     keyStruck(combination);
 }
 
 void keys(std::initializer_list<QKeyCombination> combinations, int msBetween)
 {
-    if (Display *d = server())
-        keysWhereTheProgramTakesThem(d);
+    keysWhereTheProgramTakesThem();
     bool first = true;
     for (const QKeyCombination k : combinations) {
         if (!first && msBetween > 0)
@@ -516,8 +515,7 @@ void keys(std::initializer_list<QKeyCombination> combinations, int msBetween)
 
 void type(const QString &text, int msBetween)
 {
-    if (Display *d = server())
-        keysWhereTheProgramTakesThem(d);
+    keysWhereTheProgramTakesThem();
     bool first = true;
     for (const QChar c : text) {
         if (!first && msBetween > 0)

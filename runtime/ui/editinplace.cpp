@@ -554,12 +554,8 @@ void EditInPlace::key(Key key)
             }
         // Focus taken by a button (clicked, or pressed by its letter): the press waits behind
         // this event, and where the user cancels the row's question it is dropped with it.
-        if (!leave()) {
-            Window &w = d->window();
-            for (int control = 1; control <= w.lastControl(); ++control)
-                if (w.controlWidget(control) == now)
-                    w.dropPendingPresses(control);
-        }
+        if (!leave())
+            d->window().dropPendingPresses(now);
         return;
     }
     case Key::Up: action = d->arrowAction; move = -1; break;

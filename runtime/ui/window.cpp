@@ -591,9 +591,12 @@ void Window::post(const WindowEvent &event)
     d->enqueue(event);
 }
 
-void Window::dropPendingPresses(int control)
+void Window::dropPendingPresses(const QWidget *control)
 {
-    std::erase_if(d->queue, [control](const WindowEvent &e) { return e.event == Event::Accepted && e.control == control; });
+    const auto pressed = [this, control](const WindowEvent &e) {
+        return e.event == Event::Accepted && control && controlWidget(e.control) == control;
+    };
+    std::erase_if(d->queue, pressed);
 }
 
 void Window::close(int response)

@@ -210,9 +210,10 @@ public:
     // event): posting Accepted to a button presses it for the user.
     void post(Event event, int control = 0);
     void post(const WindowEvent &event);
-    // Drops the presses of `control` still waiting: a press that moved the focus out of what
-    // asked first, and whose question the user cancelled, is not pressed after it.
-    void dropPendingPresses(int control);
+    // Drops the presses still waiting of the control whose widget is `control`: a press that
+    // moved the focus out of what asked first, and whose question the user cancelled, is not
+    // pressed after it.
+    void dropPendingPresses(const QWidget *control);
     // Ends ask() once the current event has been handled.
     void close(int response);
     void setResponse(int response);
